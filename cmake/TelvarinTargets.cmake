@@ -1,0 +1,57 @@
+# Helpers that keep the subsystem folders' CMakeLists.txt short and alike.
+
+# Adds every listed sub-folder that has a CMakeLists.txt, so that a subsystem can
+# be added by creating its folder alone.
+function(telvarin_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# telvarin_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [QT])
+# One GoogleTest executable; each TEST becomes a CTest test. QT marks a test that
+# needs a Qt platform: it runs with the offscreen platform unless DISPLAY is set
+# by the caller (scripts/test.sh starts Xvfb for the tests that need a real one).
+function(telvarin_add_test)
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    TELVARIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    TELVARIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(env "")
+  if(T_QT)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${T_NAME}")
+endfunction()
+
+# telvarin_add_fuzzer(NAME name SOURCE file.cpp LIBS lib ...)
+# The source defines LLVMFuzzerTestOneInput. With TELVARIN_FUZZ it becomes a
+# libFuzzer executable; in every build it is also linked with a small driver that
+# replays the saved inputs of fuzz/corpus/<name>/ as an ordinary test.
+function(telvarin_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME;SOURCE" "LIBS" ${ARGN})
+  if(TELVARIN_FUZZ)
+    add_executable(${F_NAME} ${F_SOURCE})
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  endif()
+  if(TELVARIN_BUILD_TESTS)
+    add_executable(${F_NAME}_replay ${F_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${F_NAME}_replay PRIVATE ${F_LIBS})
+    set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${F_NAME})
+    add_test(NAME fuzz_replay.${F_NAME} COMMAND ${F_NAME}_replay ${corpus})
+  endif()
+endfunction()
+
+# telvarin_add_bench(NAME name SOURCES a.cpp ... LIBS lib ...)
+function(telvarin_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
