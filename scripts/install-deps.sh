@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   # toolkit and media
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6
   libqt6multimediawidgets6 qt6-qpa-plugins libqt6svg6
