@@ -11,23 +11,26 @@ function(telvarin_add_subdirectories)
 endfunction()
 
 # telvarin_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [QT])
-# One GoogleTest executable; each TEST becomes a CTest test. QT marks a test that
-# needs a Qt platform: it runs with the offscreen platform unless DISPLAY is set
-# by the caller (scripts/test.sh starts Xvfb for the tests that need a real one).
+# One GoogleTest executable; each TEST becomes a CTest test, discovered when ctest
+# runs (so that discovery sees the same display as the tests). QT marks a test
+# that needs Qt: its main() creates one QApplication, on the offscreen platform
+# unless QT_QPA_PLATFORM is set (tests/support/qt_test_main.cpp).
 function(telvarin_add_test)
   cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_QT)
+    target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     TELVARIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TELVARIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(env "")
-  if(T_QT)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
-  endif()
   gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${T_NAME}")
+    PROPERTIES LABELS "${T_NAME}")
 endfunction()
 
 # telvarin_add_fuzzer(NAME name SOURCE file.cpp LIBS lib ...)
