@@ -1,0 +1,311 @@
+#include "browser/listing.h"
+
+#include <unordered_set>
+
+#include "app/viewer_state.h"
+#include "browser/paths.h"
+#include "platform/file_attributes.h"
+#include "platform/icon_provider.h"
+#include "text/cp1252.h"
+
+namespace telvarin::browser {
+namespace {
+
+std::string upperAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+    return out;
+}
+
+std::string_view extensionOf(std::string_view name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+// The icon-cache key of a name (no "/"), in UTF-8.
+std::string iconKeyOf(std::string_view name)
+{
+    const std::string_view ext = extensionOf(name);
+    if (ext.empty()) return "FOLDER";
+    std::string key = upperAscii(ext);
+    // Programs and icon files each show their own picture, so they are cached
+    // by their whole name.
+    if (key == ".EXE" || key == ".ICO") {
+        key = upperAscii(name);
+        if (!key.empty() && key.back() == '_') key.pop_back();
+    }
+    return key;
+}
+
+// A doubled separator at the end (what a folder chooser returns for "/")
+// collapses, so that currentFolder ends in exactly one "/".
+QString collapseTrailingSeparators(QString folder)
+{
+    while (folder.size() > 1 && folder.endsWith(QLatin1String("//"))) folder.chop(1);
+    return folder;
+}
+
+QString withTrailingSlash(const QString& folder)
+{
+    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+FolderBrowser::FolderBrowser(ViewerState& state, platform::IconProvider& icons, QObject* parent)
+    : QObject(parent), state_(state), icons_(icons), hooks_(&defaultHooks_), model_(state),
+      selection_(&model_)
+{
+    connect(&selection_, &QItemSelectionModel::selectionChanged, this, [this] { refreshCaption(); });
+}
+
+FolderBrowser::~FolderBrowser() = default;
+
+void FolderBrowser::setHooks(ListingHooks* hooks)
+{
+    hooks_ = hooks != nullptr ? hooks : &defaultHooks_;
+}
+
+void FolderBrowser::ListFolder(const QString& path)
+{
+    if (!state_.folderPassword.isEmpty() && state_.forgetPasswordOnLeave) state_.folderPassword.clear();
+
+    const QString folder =
+        collapseTrailingSeparators(path.endsWith(u'/') ? path : FolderOfPath(path));
+    state_.currentFolder = folder;
+
+    hooks_->hideFloatingLabels();
+    if (state_.fullScreen) hooks_->showFolderBanner(folder);
+    hooks_->setChooseFolderHint(QStringLiteral("Actual: ") + folder);
+
+    hidden_.clear();
+    if (model_.iconCount() > kIconCacheLimit) {
+        model_.clearIcons();
+        state_.iconKeys.clear();
+        iconIndex_.clear();
+    }
+    nameValues_.clear();
+    nameValues_.reserve(100);
+
+    std::vector<FileListModel::Row> rows;
+    if (!folder.isEmpty()) {
+        ScanFolder(folder, rows);
+        const QString join1 = withTrailingSlash(state_.joinFolder1);
+        const QString join2 = withTrailingSlash(state_.joinFolder2);
+        if (!join2.isEmpty() && EqualsIgnoringCase(folder, join2)) {
+            // Listing the same folder twice would only double every entry.
+            if (!join1.isEmpty() && join1 != folder) ScanFolder(join1, rows);
+            state_.joinedView = true;
+        }
+    }
+
+    const Scatter scatter = ComputeScatter(nameValues_);
+    state_.nameDeviation = scatter.nameDeviation;
+    state_.alphabeticalByDeviation = scatter.alphabeticalByDeviation;
+
+    // Sorting before the rows reach the model makes the whole rebuild one
+    // model reset: the view repaints once, and the selection is cleared.
+    FileListModel::sortRows(rows, NumericFileOrder(state_.smartOrder, state_.alphabeticalByDeviation));
+    model_.resetRows(std::move(rows));
+
+    if (state_.searchActive) {
+        if (!hooks_->searchText().isEmpty())
+            hooks_->applySearchFilter();
+        else
+            hooks_->hideSearch();
+    }
+
+    // The caption is refreshed once the old rows are gone, so that it never
+    // joins the new folder with a name from the previous one.
+    refreshCaption();
+    hooks_->refreshEncryptionIndicator();
+    hooks_->restartWatcher(folder);
+}
+
+void FolderBrowser::ScanFolder(const QString& folder, std::vector<FileListModel::Row>& rows)
+{
+    std::unordered_set<std::string> ignored;
+    for (const QString& e : state_.ignoredExtensions) ignored.insert(upperAscii(e.toUtf8().toStdString()));
+    const bool showEncrypted = state_.showEncrypted;
+
+    platform::forEachDirectoryEntry(folder, [&](const platform::DirectoryEntry& e) {
+        const std::string_view name = e.name;
+        const std::string cp1252 = text::toCp1252(name);
+        bool listed = name.front() != '.';
+        if (listed) {
+            const std::string_view ext = extensionOf(name);
+            if (ignored.count(upperAscii(ext)) != 0)
+                listed = false;
+            else if (!showEncrypted && !ext.empty() && ext.back() == '_')
+                listed = false;
+        }
+        if (listed) {
+            FileListModel::Row row;
+            row.entry.caption = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+            row.entry.kind = e.isFolder ? EntryKind::Folder : EntryKind::File;
+            row.entry.imageIndex = iconIndexForKey(iconKeyOf(name), folder + row.entry.caption);
+            row.folded = FoldForCompare(cp1252);
+            row.numericKey = NumericKey(name);
+            rows.push_back(std::move(row));
+        }
+        // Every file counts in the scatter, listed or not.
+        if (!e.isFolder) nameValues_.push_back(NameValue(cp1252));
+    });
+}
+
+QString FolderBrowser::IconKeyFor(const QString& nameOrPath)
+{
+    return QString::fromStdString(iconKeyOf(FileNameOfPath(nameOrPath).toUtf8().toStdString()));
+}
+
+int FolderBrowser::IconIndexFor(const QString& path)
+{
+    return iconIndexForKey(iconKeyOf(FileNameOfPath(path).toUtf8().toStdString()), path);
+}
+
+void FolderBrowser::syncIconIndex()
+{
+    if (iconIndex_.size() == state_.iconKeys.size()) return;
+    iconIndex_.clear();
+    for (const IconKey& k : state_.iconKeys) iconIndex_.emplace(k.key.toUtf8().toStdString(), k.index);
+}
+
+int FolderBrowser::iconIndexForKey(const std::string& key, const QString& path)
+{
+    syncIconIndex();
+    if (const auto it = iconIndex_.find(key); it != iconIndex_.end()) return it->second;
+    const QIcon icon = icons_.smallIcon(path);
+    const int index = icon.isNull() ? -1 : model_.addIcon(icon);
+    state_.iconKeys.push_back(IconKey{QString::fromStdString(key), index});
+    iconIndex_.emplace(key, index);
+    return index;
+}
+
+int FolderBrowser::findEntryForName(const QString& name) const
+{
+    // An entry with exactly this name wins over an earlier one that merely
+    // begins with it (a folder "fotos" listed before the file "foto").
+    int prefixMatch = -1;
+    for (int row = 0; row < model_.count(); ++row) {
+        const QString& caption = model_.entry(row).caption;
+        if (!StartsWithIgnoringCase(caption, name)) continue;
+        if (caption.size() == name.size()) return row;
+        if (prefixMatch < 0) prefixMatch = row;
+    }
+    return prefixMatch;
+}
+
+void FolderBrowser::revealSelected(int row)
+{
+    hooks_->scrollToRow(row);
+    selection_.setCurrentIndex(model_.index(row), QItemSelectionModel::NoUpdate);
+    if (hooks_->windowVisible() && !state_.fullScreen) hooks_->focusList();
+}
+
+void FolderBrowser::OpenPath(const QString& path)
+{
+    const QString folder = collapseTrailingSeparators(FolderOfPath(path));
+    const QString name = RealFileName(path);
+    if (!folder.isEmpty() && folder != state_.currentFolder) ListFolder(folder);
+
+    if (!name.isEmpty()) {
+        const int selected = selectedRow();
+        if (selected < 0 || !EqualsIgnoringCase(model_.caption(selected), name)) {
+            const int row = findEntryForName(name);
+            if (row >= 0)
+                selectRow(row);
+            else
+                clearSelection();
+        }
+    }
+    if (selectedRow() < 0 && model_.count() > 0) selectRow(0);
+
+    const int selected = selectedRow();
+    if (selected >= 0) {
+        hooks_->scrollToRow(selected);
+        selection_.setCurrentIndex(model_.index(selected), QItemSelectionModel::NoUpdate);
+    }
+    if (hooks_->windowVisible() && !state_.fullScreen) hooks_->focusList();
+}
+
+void FolderBrowser::RelistKeepingSelection()
+{
+    int row = selectedRow();
+    QString name = row >= 0 ? model_.caption(row) : QString();
+    if (row >= 0 && state_.encryptedFilterToggled) {
+        while (name.endsWith(u'_') && row > 0) {
+            --row;
+            name = model_.caption(row);
+        }
+    }
+    ListFolder(state_.currentFolder);
+    state_.encryptedFilterToggled = false;
+    if (name.isEmpty()) return;
+    const int found = findEntryForName(name);
+    if (found < 0) return;
+    selectRow(found);
+    revealSelected(found);
+}
+
+void FolderBrowser::mnuSmartOrderClick()
+{
+    state_.smartOrder = !state_.smartOrder;
+    hooks_->setSmartOrderChecked(state_.smartOrder);
+    RelistKeepingSelection();
+}
+
+void FolderBrowser::SortEntries()
+{
+    model_.sortEntries(NumericFileOrder(state_.smartOrder, state_.alphabeticalByDeviation));
+}
+
+void FolderBrowser::HideEntry(int row)
+{
+    hidden_.push_back(model_.takeEntry(row));
+}
+
+void FolderBrowser::RestoreHiddenEntries()
+{
+    for (const FileListEntry& e : hidden_) model_.appendEntry(e);
+    hidden_.clear();
+}
+
+int FolderBrowser::selectedRow() const
+{
+    int best = -1;
+    for (const QModelIndex& i : selection_.selectedIndexes())
+        if (best < 0 || i.row() < best) best = i.row();
+    return best;
+}
+
+QString FolderBrowser::selectedCaption() const
+{
+    const int row = selectedRow();
+    return row >= 0 ? model_.caption(row) : QString();
+}
+
+void FolderBrowser::selectRow(int row)
+{
+    selection_.setCurrentIndex(model_.index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+void FolderBrowser::clearSelection()
+{
+    selection_.clearSelection();
+}
+
+QString FolderBrowser::WindowCaption() const
+{
+    return QStringLiteral(u"Telvarin© Graphic Viewer (") + state_.currentFolder + selectedCaption() +
+           u')';
+}
+
+void FolderBrowser::refreshCaption()
+{
+    hooks_->setWindowCaption(WindowCaption());
+}
+
+} // namespace telvarin::browser

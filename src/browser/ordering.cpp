@@ -1,0 +1,110 @@
+#include "browser/ordering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace telvarin::browser {
+namespace {
+
+constexpr unsigned char foldByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+
+} // namespace
+
+double NameValue(std::string_view cp1252Name)
+{
+    // The two "0" appended to every name only ever matter for the first two
+    // positions, so they are supplied here instead of building a new string.
+    const auto at = [&](std::size_t i) -> unsigned {
+        return i < cp1252Name.size() ? foldByte(static_cast<unsigned char>(cp1252Name[i]))
+                                     : static_cast<unsigned>('0');
+    };
+    return static_cast<double>(at(0) * 255u + at(1));
+}
+
+std::string NumericKey(std::string_view name)
+{
+    std::string digits;
+    for (const char c : name) {
+        if (c == '.') break;
+        if (c >= '0' && c <= '9') digits += c;
+    }
+    if (digits.size() < kNumericKeyWidth)
+        digits.insert(0, kNumericKeyWidth - digits.size(), '0');
+    return digits;
+}
+
+std::string FoldForCompare(std::string_view cp1252)
+{
+    std::string out(cp1252);
+    for (char& c : out) c = static_cast<char>(foldByte(static_cast<unsigned char>(c)));
+    return out;
+}
+
+int CompareFolded(std::string_view x, std::string_view y)
+{
+    const std::size_t n = std::min(x.size(), y.size());
+    // memcmp finds the first difference fast; its sign alone is not the
+    // documented result, so the differing bytes are subtracted afterwards.
+    if (n > 0 && std::memcmp(x.data(), y.data(), n) != 0) {
+        std::size_t i = 0;
+        while (x[i] == y[i]) ++i;
+        return static_cast<int>(static_cast<unsigned char>(x[i])) -
+               static_cast<int>(static_cast<unsigned char>(y[i]));
+    }
+    if (x.size() == y.size()) return 0;
+    return x.size() < y.size() ? -1 : 1;
+}
+
+int CompareText(std::string_view x, std::string_view y)
+{
+    const std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int a = foldByte(static_cast<unsigned char>(x[i]));
+        const int b = foldByte(static_cast<unsigned char>(y[i]));
+        if (a != b) return a - b;
+    }
+    if (x.size() == y.size()) return 0;
+    return x.size() < y.size() ? -1 : 1;
+}
+
+int CompareEntries(const OrderingKey& a, const OrderingKey& b, bool numericFiles)
+{
+    const bool aFolder = a.kind == EntryKind::Folder;
+    const bool bFolder = b.kind == EntryKind::Folder;
+    if (aFolder != bFolder) return aFolder ? -1 : 1;
+    if (!aFolder && numericFiles) {
+        // Numeric keys hold only digits, which folding leaves alone.
+        const int r = CompareFolded(a.numericKey, b.numericKey);
+        if (r != 0) return r;
+    }
+    return CompareFolded(a.folded, b.folded);
+}
+
+Scatter ComputeScatter(std::span<const double> nameValues)
+{
+    Scatter s;
+    const std::size_t n = nameValues.size();
+    if (n < 2) return s;
+    // Name values are integers below 65,536, so the sums are exact in 64 and
+    // 128 bits; n·Σx² − (Σx)² is then the exact numerator and never negative,
+    // where the floating form may cancel to a small negative for large folders.
+    __int128 sum = 0;
+    __int128 sumSquares = 0;
+    for (const double v : nameValues) {
+        const auto x = static_cast<__int128>(static_cast<std::int64_t>(v));
+        sum += x;
+        sumSquares += x * x;
+    }
+    const __int128 numerator = static_cast<__int128>(n) * sumSquares - sum * sum;
+    const long double variance = static_cast<long double>(numerator) /
+                                 (static_cast<long double>(n) * static_cast<long double>(n - 1));
+    s.nameDeviation = std::sqrt(variance);
+    s.alphabeticalByDeviation = s.nameDeviation > kAlphabeticalDeviationLimit;
+    return s;
+}
+
+} // namespace telvarin::browser

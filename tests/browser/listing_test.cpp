@@ -1,0 +1,381 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <QBrush>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/viewer_state.h"
+#include "browser/listing.h"
+#include "browser/paths.h"
+#include "platform/file_attributes.h"
+#include "platform/icon_provider.h"
+
+namespace telvarin::browser {
+namespace {
+
+// Counts requests, so that tests can see the cache at work; can be told to
+// have no icon.
+class CountingIcons final : public platform::IconProvider {
+public:
+    QIcon smallIcon(const QString& path) override
+    {
+        requests.push_back(path);
+        if (noIcon) return QIcon();
+        QPixmap pm(16, 16);
+        pm.fill(Qt::blue);
+        return QIcon(pm);
+    }
+    std::vector<QString> requests;
+    bool noIcon = false;
+};
+
+class RecordingHooks final : public ListingHooks {
+public:
+    void setWindowCaption(const QString& c) override { caption = c; }
+    void setChooseFolderHint(const QString& h) override { hint = h; }
+    void restartWatcher(const QString& f) override { watched = f; }
+    void setSmartOrderChecked(bool c) override { smartChecked = c; }
+    QString searchText() const override { return search; }
+    void applySearchFilter() override { ++filterCalls; }
+    void hideSearch() override { ++hideSearchCalls; }
+    void scrollToRow(int row) override { scrolledTo = row; }
+    QString caption, hint, watched, search;
+    bool smartChecked = false;
+    int filterCalls = 0, hideSearchCalls = 0, scrolledTo = -1;
+};
+
+// Creates the entries under `folder`: a name ending in "/" is a folder.
+void makeEntries(const QString& folder, const std::vector<QString>& names)
+{
+    for (const QString& n : names) {
+        if (n.endsWith(u'/')) {
+            ASSERT_TRUE(QDir().mkpath(folder + n)) << n.toStdString();
+        } else {
+            QFile f(folder + n);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << n.toStdString();
+        }
+    }
+}
+
+class ListingTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (QGuiApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char arg0[] = "browser_listing_tests";
+            static char* argv[] = {arg0, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        state.ignoredExtensions = {QStringLiteral(".mp3"), QStringLiteral(".dat")};
+        browser.setHooks(&hooks);
+    }
+
+    QString root() const { return tmp.path() + u'/'; }
+
+    std::vector<QString> captions() const
+    {
+        std::vector<QString> out;
+        for (int i = 0; i < browser.model()->count(); ++i) out.push_back(browser.model()->caption(i));
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    ViewerState state;
+    CountingIcons icons;
+    RecordingHooks hooks;
+    FolderBrowser browser{state, icons};
+};
+
+struct ListingCase {
+    const char* name;
+    std::vector<QString> entries;
+    QStringList ignored;
+    bool showEncrypted = true;
+    bool smartOrder = false;
+    std::vector<QString> expected;
+    std::size_t nameValues = 0;
+    bool alphabetical = false;
+};
+
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+
+class ListingRules : public ListingTest, public testing::WithParamInterface<ListingCase> {};
+
+TEST_P(ListingRules, ListsAndCounts)
+{
+    const ListingCase& c = GetParam();
+    makeEntries(root(), c.entries);
+    state.ignoredExtensions = c.ignored;
+    state.showEncrypted = c.showEncrypted;
+    state.smartOrder = c.smartOrder;
+    browser.ListFolder(root());
+    EXPECT_EQ(captions(), c.expected);
+    EXPECT_EQ(browser.nameValues().size(), c.nameValues);
+    EXPECT_EQ(state.alphabeticalByDeviation, c.alphabetical);
+    EXPECT_EQ(browser.selectedRow(), -1);
+}
+
+const QStringList kDefaultIgnored = {QStringLiteral(".mp3"), QStringLiteral(".dat")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Listing, ListingRules,
+    testing::Values(
+        ListingCase{"empty_folder", {}, kDefaultIgnored, true, true, {}, 0, false},
+        ListingCase{"dot_names_unlisted_but_counted", {".hidden", "b.jpg", ".git/"}, kDefaultIgnored, true, false, {"b.jpg"}, 2, true},
+        ListingCase{"ignored_extensions_any_case", {"song.mp3", "data.DAT", "X.mp3/", "a.jpg"}, kDefaultIgnored, true, false, {"a.jpg"}, 3, true},
+        ListingCase{"trailing_comma_hides_names_without_dot",
+                    {"README", "sub/", "a.jpg", "dir.d/"}, {".mp3", ""}, true, false, {"dir.d", "a.jpg"}, 2, true},
+        ListingCase{"encrypted_filter", {"a.jpg", "a.jpg_", "b._", "c_"}, kDefaultIgnored, false, false, {"a.jpg", "c_"}, 4, false},
+        ListingCase{"folders_first_files_numeric",
+                    {"10.jpg", "9/", "10/", "2.jpg", "1.jpg"}, kDefaultIgnored, true, true,
+                    {"10", "9", "1.jpg", "2.jpg", "10.jpg"}, 3, false},
+        ListingCase{"unlisted_files_switch_to_alphabetical",
+                    {"10.jpg", "2.jpg", "1.jpg", "a.dat", "m.dat", "z.dat"}, kDefaultIgnored, true, true,
+                    {"1.jpg", "10.jpg", "2.jpg"}, 6, true},
+        // Windows-1252 codes decide: the euro sign (0x80) before e acute (0xE9),
+        // both after "_" (0x5F); in UTF-8 bytes e acute would come first.
+        ListingCase{"windows_1252_order",
+                    {"\u00e9.jpg", "\u20ac.jpg", "_.jpg", "Z.jpg"}, kDefaultIgnored, true, false,
+                    {"Z.jpg", "_.jpg", "\u20ac.jpg", "\u00e9.jpg"}, 4, true}),
+    [](const testing::TestParamInfo<ListingCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ListingTest, OpenPathSelectsTheNamedEntry)
+{
+    makeEntries(root(), {"pics/", "pics/b.jpg", "pics/a.jpg", "pics/sub/", "fotos/", "foto", "zz.jpg"});
+    struct Case {
+        const char* name;
+        QString path;
+        QString folder;
+        QString selected;
+    };
+    const Case cases[] = {
+        {"file path", root() + "pics/b.jpg", root() + "pics/", "b.jpg"},
+        {"folder without separator lists its parent", root() + "pics", root(), "pics"},
+        {"folder with trailing separator lists it", root() + "pics/", root() + "pics/", "sub"},
+        {"doubled trailing separator collapses", root() + "pics//", root() + "pics/", "sub"},
+        {"same folder keeps the selection", root() + "pics/a.jpg", root() + "pics/", "a.jpg"},
+        {"missing name keeps the selection", root() + "pics/nothing.jpg", root() + "pics/", "a.jpg"},
+        {"missing name in another folder selects the first entry", root() + "nothing.jpg", root(), "fotos"},
+        {"exact name beats an earlier prefix", root() + "foto", root(), "foto"},
+    };
+    for (const Case& c : cases) {
+        browser.OpenPath(c.path);
+        EXPECT_EQ(state.currentFolder, c.folder) << c.name;
+        EXPECT_EQ(browser.selectedCaption(), c.selected) << c.name;
+        EXPECT_EQ(hooks.caption, QStringLiteral(u"Telvarin© Graphic Viewer (") + c.folder + c.selected + u')')
+            << c.name;
+        EXPECT_EQ(hooks.scrolledTo, browser.selectedRow()) << c.name;
+    }
+}
+
+TEST_F(ListingTest, OpenPathOnEmptyAndUnreadableFolders)
+{
+    makeEntries(root(), {"empty/"});
+    browser.OpenPath(root() + "empty/");
+    EXPECT_EQ(browser.model()->count(), 0);
+    EXPECT_EQ(browser.selectedRow(), -1);
+    EXPECT_EQ(state.nameDeviation, 0.0L);
+    EXPECT_EQ(hooks.caption, QStringLiteral(u"Telvarin© Graphic Viewer (") + root() + "empty/)");
+
+    browser.OpenPath(root() + "missing/x.jpg");
+    EXPECT_EQ(state.currentFolder, root() + "missing/");
+    EXPECT_EQ(browser.model()->count(), 0);
+    EXPECT_EQ(hooks.hint, "Actual: " + root() + "missing/");
+    EXPECT_EQ(hooks.watched, root() + "missing/");
+
+    // Nothing listed yet and no folder in the path: an empty list, no failure.
+    browser.ListFolder(QString());
+    EXPECT_EQ(state.currentFolder, QString());
+    EXPECT_EQ(browser.model()->count(), 0);
+}
+
+TEST_F(ListingTest, RootFolder)
+{
+    browser.ListFolder(QStringLiteral("//"));
+    EXPECT_EQ(state.currentFolder, "/");
+    const std::vector<QString> names = captions();
+    EXPECT_NE(std::find(names.begin(), names.end(), QStringLiteral("tmp")), names.end());
+    browser.OpenPath(QStringLiteral("/tmp"));
+    EXPECT_EQ(state.currentFolder, "/");
+    EXPECT_EQ(browser.selectedCaption(), "tmp");
+}
+
+TEST_F(ListingTest, JoinedViewSortsBothFoldersTogether)
+{
+    makeEntries(root(), {"one/", "one/j.jpg", "one/sub/", "two/", "two/k.jpg", "two/a.jpg"});
+    state.joinFolder1 = root() + "one/";
+    state.joinFolder2 = root() + "two/";
+    browser.ListFolder(root() + "one/");
+    EXPECT_FALSE(state.joinedView);
+    browser.ListFolder(root() + "two/");
+    EXPECT_TRUE(state.joinedView);
+    EXPECT_EQ(captions(), (std::vector<QString>{"sub", "a.jpg", "j.jpg", "k.jpg"}));
+    EXPECT_EQ(browser.nameValues().size(), 3u);
+}
+
+TEST_F(ListingTest, ReadOnlyFilesAreRed)
+{
+    makeEntries(root(), {"ro.jpg", "rw.jpg", "dir/"});
+    ASSERT_TRUE(platform::setReadOnlyMark(root() + "ro.jpg", true));
+    browser.ListFolder(root());
+    const FileListModel& m = *browser.model();
+    auto colour = [&](int row) { return m.data(m.index(row), Qt::ForegroundRole); };
+    ASSERT_EQ(captions(), (std::vector<QString>{"dir", "ro.jpg", "rw.jpg"}));
+    EXPECT_FALSE(colour(0).isValid());
+    EXPECT_EQ(colour(1).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(colour(2).isValid());
+
+    // Seen at the next repaint, without a new listing.
+    ASSERT_TRUE(platform::setReadOnlyMark(root() + "ro.jpg", false));
+    EXPECT_FALSE(colour(1).isValid());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(root() + "ro.jpg").constData(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IWUSR);
+}
+
+TEST_F(ListingTest, OneIconRequestPerKey)
+{
+    std::vector<QString> names;
+    for (int i = 0; i < 200; ++i) names.push_back(QStringLiteral("p%1.jpg").arg(i));
+    names.insert(names.end(), {"a.JPG", "b.png", "setup.exe", "other.EXE", "README", "sub/", "x.ico_"});
+    makeEntries(root(), names);
+    browser.ListFolder(root());
+    // .JPG, .PNG, SETUP.EXE, OTHER.EXE, FOLDER (README and sub share it), .ICO_
+    EXPECT_EQ(icons.requests.size(), 6u);
+    EXPECT_EQ(state.iconKeys.size(), 6u);
+    const FileListModel& m = *browser.model();
+    for (int i = 0; i < m.count(); ++i) EXPECT_GE(m.entry(i).imageIndex, 0);
+
+    browser.ListFolder(root());
+    EXPECT_EQ(icons.requests.size(), 6u) << "a second listing is served from the cache";
+
+    EXPECT_EQ(FolderBrowser::IconKeyFor("/x/Setup.exe"), "SETUP.EXE");
+    EXPECT_EQ(FolderBrowser::IconKeyFor("/x.d/noext"), "FOLDER");
+    EXPECT_EQ(FolderBrowser::IconKeyFor("/x/a.Jpg_"), ".JPG_");
+}
+
+TEST_F(ListingTest, IconCacheEmptiesOnlyWhenOverFifty)
+{
+    auto listWithExtensions = [&](const QString& folder, int count) {
+        std::vector<QString> names;
+        for (int i = 0; i < count; ++i) names.push_back(QStringLiteral("f.e%1").arg(i));
+        makeEntries(folder, names);
+        browser.ListFolder(folder);
+    };
+    makeEntries(root(), {"fifty/", "sixty/"});
+    listWithExtensions(root() + "fifty/", 50);
+    EXPECT_EQ(icons.requests.size(), 50u);
+    browser.ListFolder(root() + "fifty/");
+    EXPECT_EQ(icons.requests.size(), 50u) << "exactly fifty icons are kept";
+
+    listWithExtensions(root() + "sixty/", 60);  // 10 new keys: the cache grows to 60
+    EXPECT_EQ(icons.requests.size(), 60u);
+    EXPECT_EQ(browser.model()->iconCount(), 60);
+    browser.ListFolder(root() + "sixty/");  // over fifty: emptied first, all asked again
+    EXPECT_EQ(icons.requests.size(), 120u);
+    EXPECT_EQ(state.iconKeys.size(), 60u);
+}
+
+TEST_F(ListingTest, MissingIconIsMinusOneAndAskedOnce)
+{
+    icons.noIcon = true;
+    makeEntries(root(), {"a.xyz", "b.xyz"});
+    browser.ListFolder(root());
+    EXPECT_EQ(icons.requests.size(), 1u);
+    EXPECT_EQ(browser.model()->entry(0).imageIndex, -1);
+    EXPECT_EQ(browser.IconIndexFor(root() + "c.xyz"), -1);
+    EXPECT_EQ(icons.requests.size(), 1u);
+}
+
+TEST_F(ListingTest, EncryptedFilterMovesSelectionToAnEarlierPlainEntry)
+{
+    makeEntries(root(), {"a.jpg", "a.jpg_", "b.jpg_", "c.jpg"});
+    browser.ListFolder(root());
+    browser.selectRow(2);
+    ASSERT_EQ(browser.selectedCaption(), "b.jpg_");
+    state.showEncrypted = false;
+    state.encryptedFilterToggled = true;
+    browser.RelistKeepingSelection();
+    EXPECT_EQ(captions(), (std::vector<QString>{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(browser.selectedCaption(), "a.jpg");
+    EXPECT_FALSE(state.encryptedFilterToggled);
+}
+
+TEST_F(ListingTest, SmartOrderSwitchRelistsKeepingSelection)
+{
+    makeEntries(root(), {"1.jpg", "2.jpg", "10.jpg"});
+    browser.ListFolder(root());
+    EXPECT_EQ(captions(), (std::vector<QString>{"1.jpg", "10.jpg", "2.jpg"}));
+    browser.selectRow(1);
+    browser.mnuSmartOrderClick();
+    EXPECT_TRUE(state.smartOrder);
+    EXPECT_TRUE(hooks.smartChecked);
+    EXPECT_EQ(captions(), (std::vector<QString>{"1.jpg", "2.jpg", "10.jpg"}));
+    EXPECT_EQ(browser.selectedCaption(), "10.jpg");
+    EXPECT_EQ(browser.selection()->currentIndex().row(), 2);
+}
+
+TEST_F(ListingTest, ListingStateEffects)
+{
+    makeEntries(root(), {"a.jpg"});
+    state.folderPassword = "secret";
+    state.forgetPasswordOnLeave = false;
+    browser.ListFolder(root());
+    EXPECT_EQ(state.folderPassword, "secret");
+    state.forgetPasswordOnLeave = true;
+    browser.ListFolder(root());
+    EXPECT_TRUE(state.folderPassword.isEmpty());
+
+    state.searchActive = true;
+    browser.ListFolder(root());
+    EXPECT_EQ(hooks.hideSearchCalls, 1);
+    hooks.search = "a";
+    browser.ListFolder(root());
+    EXPECT_EQ(hooks.filterCalls, 1);
+}
+
+TEST_F(ListingTest, SearchParkingKeepsRowsAndOrder)
+{
+    makeEntries(root(), {"b.jpg", "a.jpg", "sub/"});
+    browser.ListFolder(root());
+    browser.HideEntry(1);  // a.jpg
+    ASSERT_EQ(browser.hidden().size(), 1u);
+    EXPECT_EQ(browser.hidden()[0].caption, "a.jpg");
+    browser.selectRow(1);  // b.jpg
+    browser.RestoreHiddenEntries();
+    browser.SortEntries();
+    EXPECT_EQ(captions(), (std::vector<QString>{"sub", "a.jpg", "b.jpg"}));
+    EXPECT_EQ(browser.selectedCaption(), "b.jpg");
+    EXPECT_TRUE(browser.hidden().empty());
+}
+
+TEST(Paths, FolderFileNameExtension)
+{
+    EXPECT_EQ(FolderOfPath("/a/b.jpg"), "/a/");
+    EXPECT_EQ(FolderOfPath("/a/"), "/a/");
+    EXPECT_EQ(FolderOfPath("b.jpg"), "");
+    EXPECT_EQ(ExtensionOf(QStringLiteral("/a.d/noext")), "");
+    EXPECT_EQ(ExtensionOf(QStringLiteral("x.tar.GZ")), ".GZ");
+    EXPECT_EQ(ExtensionOf(QStringLiteral("x.")), ".");
+    EXPECT_TRUE(StartsWithIgnoringCase(QStringLiteral("FOTO.jpg"), QStringLiteral("foto")));
+    EXPECT_FALSE(EqualsIgnoringCase(QStringLiteral(u"\u00c9"), QStringLiteral(u"\u00e9")));
+}
+
+} // namespace
+} // namespace telvarin::browser
