@@ -13,10 +13,13 @@
 //   browser.setHooks(&windowHooks);                  // a ListingHooks of the window
 //   lvArchivos->setModel(browser.model());
 //   lvArchivos->setSelectionModel(browser.selection());
+//   lvArchivos->setSelectionMode(QAbstractItemView::SingleSelection);
 //   lvArchivos->setUniformItemSizes(true);
-//   connect(browser.selection(), &QItemSelectionModel::currentChanged, ...)  // opening
+//   connect(browser.selection(), &QItemSelectionModel::selectionChanged, ...)  // opening
 // Selecting a row (by the view or by the calls below) sets the window caption
-// through ListingHooks::setWindowCaption.
+// through ListingHooks::setWindowCaption. A listing clears the selection
+// without a selectionChanged signal (a model reset); callers then select, as
+// OpenPath does, and that selection is the one that opens the entry.
 //
 // Paths: absolute, "/"-separated, folders end in "/". Thread: user-interface
 // thread only.
