@@ -5,7 +5,6 @@
 #include <QBrush>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -69,16 +68,6 @@ void makeEntries(const QString& folder, const std::vector<QString>& names)
 
 class ListingTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QGuiApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char arg0[] = "browser_listing_tests";
-            static char* argv[] = {arg0, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
@@ -379,3 +368,22 @@ TEST(Paths, FolderFileNameExtension)
 
 } // namespace
 } // namespace telvarin::browser
+
+namespace telvarin::platform {
+namespace {
+
+TEST(DesktopIcons, EveryExistingPathGetsAnIcon)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QFile f(tmp.path() + "/a.unknownextension");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    DesktopIconProvider provider;
+    for (const QString& path : {tmp.path(), f.fileName()}) {
+        const QIcon icon = provider.smallIcon(path);
+        EXPECT_FALSE(icon.pixmap(16).isNull()) << path.toStdString();
+    }
+}
+
+} // namespace
+} // namespace telvarin::platform
