@@ -1,0 +1,238 @@
+#include "formats/jpeg.h"
+
+#include <algorithm>
+#include <climits>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "formats/errors.h"
+
+namespace telvarin::formats {
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return; it
+// cannot unwind C++ frames through the library, so it jumps back to the phase
+// that called in, which then throws.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+extern "C" void OnJpegError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+extern "C" void OnJpegMessage(j_common_ptr, int)
+{
+    // Warnings (corrupt data that libjpeg gets past) are not shown.
+}
+
+extern "C" void OnJpegOutput(j_common_ptr) {}
+
+// Owns one decompressor. Each phase below that calls libjpeg sets the jump point
+// and holds only trivially destructible locals, so a jump skips no destructor.
+struct Decompressor {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    bool created = false;
+
+    Decompressor()
+    {
+        cinfo.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = OnJpegError;
+        err.pub.emit_message = OnJpegMessage;
+        err.pub.output_message = OnJpegOutput;
+    }
+    ~Decompressor()
+    {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+};
+
+bool StartsLikeJpeg(std::span<const uint8_t> b)
+{
+    return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
+
+// Phase 1: create, attach the bytes, read the header. False on a libjpeg error.
+bool ReadHeaderPhase(Decompressor& d, const uint8_t* data, size_t size, uint64_t maxMemory)
+{
+    if (setjmp(d.err.jump)) return false;
+    jpeg_create_decompress(&d.cinfo);
+    d.created = true;
+    d.cinfo.mem->max_memory_to_use = long(maxMemory > uint64_t(LONG_MAX) ? LONG_MAX : maxMemory);
+    jpeg_mem_src(&d.cinfo, data, (unsigned long)size);
+    jpeg_read_header(&d.cinfo, TRUE);
+    return true;
+}
+
+// Phase 2: compute the output size for a scale. False on a libjpeg error.
+bool CalcOutputPhase(Decompressor& d, int scale, bool cmyk)
+{
+    if (setjmp(d.err.jump)) return false;
+    d.cinfo.scale_num = 1;
+    d.cinfo.scale_denom = unsigned(scale);
+    d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_calc_output_dimensions(&d.cinfo);
+    return true;
+}
+
+struct RowSink {
+    TGraphicExGraphic* self;
+    void (*rowsDone)(TGraphicExGraphic*, uint32_t done, uint32_t total);
+};
+
+// Phase 3: decode every row into rows[]. For CMYK, rows point at a scratch row and
+// convert() turns each scanline into the bitmap. False on a libjpeg error.
+bool DecodePhase(Decompressor& d, uint8_t* const* rows, uint32_t height, void (*convert)(void*, uint8_t*, uint32_t),
+                 void* convertContext, uint8_t* scratch, const RowSink& sink)
+{
+    if (setjmp(d.err.jump)) return false;
+    jpeg_start_decompress(&d.cinfo);
+    while (d.cinfo.output_scanline < d.cinfo.output_height && d.cinfo.output_scanline < height) {
+        const uint32_t y = d.cinfo.output_scanline;
+        if (convert) {
+            JSAMPROW row = scratch;
+            if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) break;
+            convert(convertContext, scratch, y);
+        } else {
+            JSAMPARRAY out = const_cast<JSAMPARRAY>(reinterpret_cast<const JSAMPROW*>(rows + y));
+            const uint32_t want = std::min<uint32_t>(height - y, 16);
+            if (jpeg_read_scanlines(&d.cinfo, out, want) == 0) break;
+        }
+        sink.rowsDone(sink.self, d.cinfo.output_scanline, height);
+    }
+    // Rows past a premature end stay as libjpeg left them; finishing would only
+    // read trailing markers, which a viewer does not need.
+    jpeg_abort_decompress(&d.cinfo);
+    return true;
+}
+
+ColorScheme SchemeOf(J_COLOR_SPACE space)
+{
+    switch (space) {
+    case JCS_GRAYSCALE: return ColorScheme::Grey;
+    case JCS_RGB: return ColorScheme::RGB;
+    case JCS_YCbCr: return ColorScheme::YCbCr;
+    case JCS_CMYK:
+    case JCS_YCCK: return ColorScheme::CMYK;
+    default: return ColorScheme::Unknown;
+    }
+}
+
+void FillProperties(const jpeg_decompress_struct& c, TImageProperties& p)
+{
+    p.width = c.image_width;
+    p.height = c.image_height;
+    p.bitsPerSample = uint32_t(c.data_precision);
+    p.samplesPerPixel = uint32_t(c.num_components);
+    p.bitsPerPixel = p.bitsPerSample * p.samplesPerPixel;
+    p.colorScheme = SchemeOf(c.jpeg_color_space);
+    p.compression = CompressionType::JPEG;
+    if (c.progressive_mode) p.options |= ioInterlaced;
+    if (c.num_components > 0 && c.comp_info) {
+        p.ycbcrSubsampling[0] = uint8_t(c.comp_info[0].h_samp_factor);
+        p.ycbcrSubsampling[1] = uint8_t(c.comp_info[0].v_samp_factor);
+    }
+    if (c.saw_JFIF_marker && c.X_density && c.Y_density) {
+        // density_unit 1: dots per inch, 2: dots per centimetre, 0: aspect only.
+        const double f = c.density_unit == 1 ? 1.0 : c.density_unit == 2 ? 2.54 : 0.0;
+        p.xResolution = c.X_density * f;
+        p.yResolution = c.Y_density * f;
+    }
+}
+
+} // namespace
+
+bool TJPEGGraphic::ReadProperties(Stream& stream, int)
+{
+    ResetProperties();
+    const auto rest = stream.Rest();
+    if (!StartsLikeJpeg(rest)) return false;
+    Decompressor d;
+    if (!ReadHeaderPhase(d, rest.data(), rest.size(), limits_.maxTotal)) return false;
+    FillProperties(d.cinfo, properties_);
+    return true;
+}
+
+void TJPEGGraphic::DecodeStream(Stream& stream)
+{
+    AllocationBudget budget = BeginDecode(stream);
+    compressed_.clear();
+    if (!ReadProperties(stream, 0)) {
+        if (StartsLikeJpeg(stream.Rest()))
+            throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
+        throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
+    }
+    const auto rest = stream.Rest();
+    budget.CheckDimensions(properties_.width, properties_.height);
+    ProgressStart(stage::kPreparing);
+
+    Decompressor d;
+    const bool cmyk = properties_.colorScheme == ColorScheme::CMYK;
+    if (!ReadHeaderPhase(d, rest.data(), rest.size(), limits_.maxTotal) || !CalcOutputPhase(d, scale_, cmyk))
+        throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
+    // A progressive picture keeps every coefficient (2 bytes each) until the end.
+    if (d.cinfo.progressive_mode || d.cinfo.buffered_image)
+        budget.Reserve(CheckedMul(CheckedMul(properties_.width, properties_.height, ShortName()),
+                                  uint64_t(d.cinfo.num_components) * 2, ShortName()));
+
+    const uint32_t w = d.cinfo.output_width, h = d.cinfo.output_height;
+    bitmap_.Allocate(w, h, PixelFormat::Rgb24, budget);
+    std::vector<uint8_t*> rows(h);
+    for (uint32_t y = 0; y < h; ++y) rows[y] = bitmap_.row(y);
+
+    std::vector<uint8_t> scratch;
+    struct CmykContext {
+        TColorManager* cm;
+        Bitmap* bmp;
+        uint32_t width;
+    } ctx{&colorManager_, &bitmap_, w};
+    void (*convert)(void*, uint8_t*, uint32_t) = nullptr;
+    if (cmyk) {
+        // Adobe's writers store CMYK inverted; libjpeg tells us when it saw their marker.
+        colorManager_.SetSourceColorScheme(ColorScheme::CMYK);
+        colorManager_.SetSourceBitsPerSample(8);
+        colorManager_.SetSourceSamplesPerPixel(4);
+        colorManager_.SetSourceOptions(d.cinfo.saw_Adobe_marker ? uint32_t(coInvertedCMYK) : 0u);
+        colorManager_.SetTargetColorScheme(ColorScheme::RGB);
+        colorManager_.Prepare();
+        scratch.resize(size_t(budget.Reserve(w, 4)));
+        convert = [](void* c, uint8_t* src, uint32_t y) {
+            auto* k = static_cast<CmykContext*>(c);
+            k->cm->ConvertRow(src, k->bmp->row(y), k->width);
+        };
+    }
+    RowSink sink{this, [](TGraphicExGraphic* self, uint32_t done, uint32_t total) {
+                     static_cast<TJPEGGraphic*>(self)->ProgressRows(stage::kTransfering, done, total);
+                 }};
+    if (!DecodePhase(d, rows.data(), h, convert, &ctx, scratch.data(), sink)) {
+        bitmap_.Clear();
+        throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
+    }
+    compressed_.assign(rest.begin(), rest.end());
+    ProgressEnd();
+}
+
+std::optional<PictureSize> JpegNaturalSize(std::span<const uint8_t> bytes)
+{
+    if (!StartsLikeJpeg(bytes)) return std::nullopt;
+    Decompressor d;
+    if (!ReadHeaderPhase(d, bytes.data(), bytes.size(), uint64_t(1) << 26)) return std::nullopt;
+    return PictureSize{d.cinfo.image_width, d.cinfo.image_height};
+}
+
+std::unique_ptr<TGraphicExGraphic> CreateJPEGGraphic()
+{
+    return std::make_unique<TJPEGGraphic>();
+}
+
+} // namespace telvarin::formats

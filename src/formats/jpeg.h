@@ -1,0 +1,51 @@
+#pragma once
+// JPEG reader on libjpeg-turbo. Decodes files and bytes in memory, keeps the
+// compressed bytes it decoded (the EXIF overlay and the save path read them), and
+// can decode at 1/2, 1/4 or 1/8 of the natural size through DCT scaling, which is
+// much faster than a full decode followed by a shrink. The natural size is read
+// from the header alone (ReadProperties / JpegNaturalSize).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "formats/graphic.h"
+
+namespace telvarin::formats {
+
+class TJPEGGraphic : public TGraphicExGraphic {
+public:
+    std::string_view ShortName() const override { return "JPEG"; }
+    bool ReadProperties(Stream& stream, int imageIndex) override;
+    // Decodes into an Rgb24 bitmap of ceil(width / scale) x ceil(height / scale).
+    // Data that is not JPEG raises the invalid-format message with "JPEG"; damaged
+    // data that libjpeg cannot get past raises the compression-error message.
+    // Truncated data decodes as far as it goes (the rest grey), as libjpeg does.
+    void DecodeStream(Stream& stream) override;
+
+    // Scale denominator of the next decode: 1 (natural size), 2, 4 or 8. Other
+    // values are taken as 1.
+    void SetScale(int denominator) { scale_ = (denominator == 2 || denominator == 4 || denominator == 8) ? denominator : 1; }
+    int Scale() const { return scale_; }
+
+    // The compressed bytes of the last decode (from its start to the end of the data).
+    const std::vector<uint8_t>& CompressedData() const { return compressed_; }
+
+private:
+    int scale_ = 1;
+    std::vector<uint8_t> compressed_;
+};
+
+struct PictureSize {
+    uint32_t width = 0, height = 0;
+};
+// The natural size of JPEG data, from its header; nothing when it is not JPEG or
+// the header is damaged.
+std::optional<PictureSize> JpegNaturalSize(std::span<const uint8_t> bytes);
+
+std::unique_ptr<TGraphicExGraphic> CreateJPEGGraphic();
+inline constexpr ReaderClass kJPEGClass{"TJPEGImage", &CreateJPEGGraphic, true};
+
+} // namespace telvarin::formats

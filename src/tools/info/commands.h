@@ -1,0 +1,20 @@
+#pragma once
+// Subcommands of telvarin-info. Each takes its own arguments (after the option
+// word, if any) and returns the process exit status. Errors go to standard error.
+
+#include <string>
+#include <vector>
+
+namespace telvarin::info {
+
+// telvarin-info FILE...: per file, "FILE: DESCRIPTION WxH" (natural size).
+int RunDescribe(const std::vector<std::string>& files);
+
+// telvarin-info --ppm OUT FILE: the decoded pixels as a binary PPM (P6, alpha
+// dropped, palette applied).
+int RunPpm(const std::vector<std::string>& args);
+
+// Writes the usage text to standard error and returns 2.
+int Usage();
+
+} // namespace telvarin::info

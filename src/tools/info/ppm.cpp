@@ -1,0 +1,43 @@
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "formats/errors.h"
+#include "formats/registry.h"
+
+namespace telvarin::info {
+
+using namespace telvarin::formats;
+
+int RunPpm(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) return Usage();
+    const std::string& out = args[0];
+    const std::string& file = args[1];
+    try {
+        auto reader = LoadPicture(file);
+        if (reader->Empty()) throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, reader->ShortName()));
+        const Bitmap& bmp = reader->bitmap();
+        const std::vector<uint8_t> rgb = bmp.ToRgb24();
+        FILE* f = out == "-" ? stdout : std::fopen(out.c_str(), "wb");
+        if (!f) {
+            std::fprintf(stderr, "%s: cannot write\n", out.c_str());
+            return 1;
+        }
+        std::fprintf(f, "P6\n%u %u\n255\n", bmp.width(), bmp.height());
+        const bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+        const bool closed = f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
+        if (!ok || !closed) {
+            std::fprintf(stderr, "%s: cannot write\n", out.c_str());
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace telvarin::info
