@@ -3,7 +3,9 @@
 #include <QBrush>
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "app/viewer_state.h"
 #include "platform/file_attributes.h"
@@ -12,25 +14,82 @@
 namespace telvarin::browser {
 namespace {
 
-bool rowBefore(const FileListModel::Row& a, const FileListModel::Row& b, bool numericFiles)
+// What a sort compares, kept together so that most comparisons of a large
+// folder touch only these items: the first 16 bytes of the deciding key are
+// held as two big-endian words, which order exactly as the bytes do (names
+// hold no NUL byte, so the zero padding never ties two different keys).
+struct SortItem {
+    std::uint64_t head0 = 0;
+    std::uint64_t head1 = 0;
+    std::string_view primary;  // numeric key of a file in numeric order, else the folded caption
+    std::string_view folded;
+    const QString* caption = nullptr;
+    std::uint32_t index = 0;
+    bool folder = false;
+    bool numeric = false;      // primary is the numeric key
+};
+
+constexpr std::size_t kHeadBytes = 16;
+
+void loadHead(SortItem& item)
 {
-    const int r = CompareEntries(OrderingKey{a.entry.kind, a.folded, a.numericKey},
-                                 OrderingKey{b.entry.kind, b.folded, b.numericKey}, numericFiles);
-    if (r != 0) return r < 0;
-    // Names that Windows-1252 cannot spell become "?" in the sort key; telling
-    // them apart by their own text keeps the order independent of how the
-    // folder happened to be read. Equal names (the joined view) stay as read.
-    return a.entry.caption < b.entry.caption;
+    unsigned char bytes[kHeadBytes] = {};
+    std::memcpy(bytes, item.primary.data(), std::min(item.primary.size(), kHeadBytes));
+    std::uint64_t w0 = 0;
+    std::uint64_t w1 = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        w0 = (w0 << 8) | bytes[i];
+        w1 = (w1 << 8) | bytes[8 + i];
+    }
+    item.head0 = w0;
+    item.head1 = w1;
 }
 
-// The permutation that sorts `rows`; stable, so equal rows keep their order.
-std::vector<std::size_t> sortedOrder(const std::vector<FileListModel::Row>& rows, bool numericFiles)
+// The order of CompareEntries, then the tie-breaks described at sortedOrder.
+bool itemBefore(const SortItem& a, const SortItem& b)
 {
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        return rowBefore(rows[x], rows[y], numericFiles);
-    });
+    if (a.folder != b.folder) return a.folder;
+    if (a.head0 != b.head0) return a.head0 < b.head0;
+    if (a.head1 != b.head1) return a.head1 < b.head1;
+    int r = CompareFolded(a.primary.substr(std::min(a.primary.size(), kHeadBytes)),
+                          b.primary.substr(std::min(b.primary.size(), kHeadBytes)));
+    if (r == 0 && a.numeric) r = CompareFolded(a.folded, b.folded);
+    if (r != 0) return r < 0;
+    const int c = a.caption->compare(*b.caption);
+    if (c != 0) return c < 0;
+    return a.index < b.index;
+}
+
+// The permutation that sorts `rows` by CompareEntries. Rows that it cannot tell
+// apart are ordered by their own text: names that Windows-1252 cannot spell
+// become "?" in the sort key, and their order must not depend on how the
+// folder happened to be read. Identical names (only in the joined view) keep
+// the order in which they were read, so the listed folder's entry comes first.
+std::vector<std::uint32_t> sortedOrder(const std::vector<FileListModel::Row>& rows, bool numericFiles)
+{
+    std::vector<std::string> numericKeys;
+    if (numericFiles) {
+        numericKeys.reserve(rows.size());
+        // Folding and the code page leave digits and "." alone, so the sort
+        // key gives the same numeric key as the caption.
+        for (const FileListModel::Row& r : rows) numericKeys.push_back(NumericKey(r.folded));
+    }
+    std::vector<SortItem> items(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const FileListModel::Row& r = rows[i];
+        SortItem& it = items[i];
+        it.folder = r.entry.kind == EntryKind::Folder;
+        it.numeric = numericFiles && !it.folder;
+        it.folded = r.folded;
+        it.primary = it.numeric ? std::string_view(numericKeys[i]) : it.folded;
+        it.caption = &r.entry.caption;
+        it.index = static_cast<std::uint32_t>(i);
+        loadHead(it);
+    }
+    std::sort(items.begin(), items.end(), itemBefore);
+    std::vector<std::uint32_t> order;
+    order.reserve(items.size());
+    for (const SortItem& it : items) order.push_back(it.index);
     return order;
 }
 
@@ -82,7 +141,7 @@ FileListModel::Row FileListModel::makeRow(const FileListEntry& e)
 {
     const QByteArray utf8 = e.caption.toUtf8();
     const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    return Row{e, FoldForCompare(text::toCp1252(bytes)), NumericKey(bytes)};
+    return Row{e, FoldForCompare(text::toCp1252(bytes))};
 }
 
 void FileListModel::appendEntry(const FileListEntry& e)
@@ -119,17 +178,17 @@ void FileListModel::setImageIndex(int row, int imageIndex)
 
 void FileListModel::sortRows(std::vector<Row>& rows, bool numericFiles)
 {
-    const std::vector<std::size_t> order = sortedOrder(rows, numericFiles);
+    const std::vector<std::uint32_t> order = sortedOrder(rows, numericFiles);
     std::vector<Row> sorted;
     sorted.reserve(rows.size());
-    for (const std::size_t i : order) sorted.push_back(std::move(rows[i]));
+    for (const std::uint32_t i : order) sorted.push_back(std::move(rows[i]));
     rows = std::move(sorted);
 }
 
 void FileListModel::sortEntries(bool numericFiles)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::vector<std::size_t> order = sortedOrder(rows_, numericFiles);
+    const std::vector<std::uint32_t> order = sortedOrder(rows_, numericFiles);
     std::vector<int> newRowOf(order.size());
     std::vector<Row> sorted;
     sorted.reserve(rows_.size());

@@ -74,11 +74,11 @@ public:
     QIcon icon(int index) const;
     void clearIcons();
 
-    // A row together with its precomputed sort keys.
+    // A row together with its precomputed sort key. The numeric key is made
+    // only when a sort needs it (most folders sort alphabetically).
     struct Row {
         FileListEntry entry;
-        std::string folded;      // FoldForCompare(Windows-1252 caption)
-        std::string numericKey;  // NumericKey(caption)
+        std::string folded;  // FoldForCompare(Windows-1252 caption)
     };
     static Row makeRow(const FileListEntry& e);
     // Replaces every row at once (one model reset: selection and current index

@@ -1,5 +1,6 @@
 #include "browser/listing.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "app/viewer_state.h"
@@ -133,7 +134,12 @@ void FolderBrowser::ScanFolder(const QString& folder, std::vector<FileListModel:
 
     platform::forEachDirectoryEntry(folder, [&](const platform::DirectoryEntry& e) {
         const std::string_view name = e.name;
-        const std::string cp1252 = text::toCp1252(name);
+        // Most names are plain ASCII, whose Windows-1252 bytes are the same.
+        const bool ascii = std::all_of(name.begin(), name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        std::string converted;
+        if (!ascii) converted = text::toCp1252(name);
+        const std::string_view cp1252 = ascii ? name : std::string_view(converted);
         bool listed = name.front() != '.';
         if (listed) {
             const std::string_view ext = extensionOf(name);
@@ -146,9 +152,8 @@ void FolderBrowser::ScanFolder(const QString& folder, std::vector<FileListModel:
             FileListModel::Row row;
             row.entry.caption = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
             row.entry.kind = e.isFolder ? EntryKind::Folder : EntryKind::File;
-            row.entry.imageIndex = iconIndexForKey(iconKeyOf(name), folder + row.entry.caption);
+            row.entry.imageIndex = iconIndexForKey(iconKeyOf(name), folder, row.entry.caption);
             row.folded = FoldForCompare(cp1252);
-            row.numericKey = NumericKey(name);
             rows.push_back(std::move(row));
         }
         // Every file counts in the scatter, listed or not.
@@ -163,7 +168,7 @@ QString FolderBrowser::IconKeyFor(const QString& nameOrPath)
 
 int FolderBrowser::IconIndexFor(const QString& path)
 {
-    return iconIndexForKey(iconKeyOf(FileNameOfPath(path).toUtf8().toStdString()), path);
+    return iconIndexForKey(iconKeyOf(FileNameOfPath(path).toUtf8().toStdString()), path, QString());
 }
 
 void FolderBrowser::syncIconIndex()
@@ -173,11 +178,12 @@ void FolderBrowser::syncIconIndex()
     for (const IconKey& k : state_.iconKeys) iconIndex_.emplace(k.key.toUtf8().toStdString(), k.index);
 }
 
-int FolderBrowser::iconIndexForKey(const std::string& key, const QString& path)
+int FolderBrowser::iconIndexForKey(const std::string& key, const QString& folder, const QString& name)
 {
     syncIconIndex();
     if (const auto it = iconIndex_.find(key); it != iconIndex_.end()) return it->second;
-    const QIcon icon = icons_.smallIcon(path);
+    // The full path is built only on a miss: a listing misses once per key.
+    const QIcon icon = icons_.smallIcon(folder + name);
     const int index = icon.isNull() ? -1 : model_.addIcon(icon);
     state_.iconKeys.push_back(IconKey{QString::fromStdString(key), index});
     iconIndex_.emplace(key, index);

@@ -118,7 +118,8 @@ public:
 
 private:
     void ScanFolder(const QString& folder, std::vector<FileListModel::Row>& rows);
-    int iconIndexForKey(const std::string& key, const QString& path);
+    // The icon of `folder` + `name` (either may be empty), cached under `key`.
+    int iconIndexForKey(const std::string& key, const QString& folder, const QString& name);
     int findEntryForName(const QString& name) const;
     void revealSelected(int row);
     void syncIconIndex();

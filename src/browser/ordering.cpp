@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace telvarin::browser {
 namespace {
@@ -44,21 +43,6 @@ std::string FoldForCompare(std::string_view cp1252)
     return out;
 }
 
-int CompareFolded(std::string_view x, std::string_view y)
-{
-    const std::size_t n = std::min(x.size(), y.size());
-    // memcmp finds the first difference fast; its sign alone is not the
-    // documented result, so the differing bytes are subtracted afterwards.
-    if (n > 0 && std::memcmp(x.data(), y.data(), n) != 0) {
-        std::size_t i = 0;
-        while (x[i] == y[i]) ++i;
-        return static_cast<int>(static_cast<unsigned char>(x[i])) -
-               static_cast<int>(static_cast<unsigned char>(y[i]));
-    }
-    if (x.size() == y.size()) return 0;
-    return x.size() < y.size() ? -1 : 1;
-}
-
 int CompareText(std::string_view x, std::string_view y)
 {
     const std::size_t n = std::min(x.size(), y.size());
@@ -69,19 +53,6 @@ int CompareText(std::string_view x, std::string_view y)
     }
     if (x.size() == y.size()) return 0;
     return x.size() < y.size() ? -1 : 1;
-}
-
-int CompareEntries(const OrderingKey& a, const OrderingKey& b, bool numericFiles)
-{
-    const bool aFolder = a.kind == EntryKind::Folder;
-    const bool bFolder = b.kind == EntryKind::Folder;
-    if (aFolder != bFolder) return aFolder ? -1 : 1;
-    if (!aFolder && numericFiles) {
-        // Numeric keys hold only digits, which folding leaves alone.
-        const int r = CompareFolded(a.numericKey, b.numericKey);
-        if (r != 0) return r;
-    }
-    return CompareFolded(a.folded, b.folded);
 }
 
 Scatter ComputeScatter(std::span<const double> nameValues)

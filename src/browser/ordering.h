@@ -9,8 +9,10 @@
 // accented letter sorts by its Windows-1252 code, not by its UTF-8 bytes.
 // Thread: every function here is pure and may be called from any thread.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,7 +50,8 @@ int CompareText(std::string_view x, std::string_view y);
 
 // Same result as CompareText for texts already passed through FoldForCompare;
 // the sort keys of the list are stored folded so that sorting does no folding.
-int CompareFolded(std::string_view xFolded, std::string_view yFolded);
+// Inline: sorting a large folder makes millions of these comparisons.
+inline int CompareFolded(std::string_view xFolded, std::string_view yFolded);
 
 // What the entry comparison needs of a row.
 struct OrderingKey {
@@ -67,7 +70,7 @@ constexpr bool NumericFileOrder(bool smartOrder, bool alphabeticalByDeviation) {
 // captions; files by CompareText of their numeric keys when `numericFiles`, ties
 // (and every file otherwise) by CompareText of their captions.
 // Negative: a comes first; 0: the rule does not tell them apart.
-int CompareEntries(const OrderingKey& a, const OrderingKey& b, bool numericFiles);
+inline int CompareEntries(const OrderingKey& a, const OrderingKey& b, bool numericFiles);
 
 // The scatter of a folder's name values: the sample standard deviation.
 struct Scatter {
@@ -80,5 +83,46 @@ struct Scatter {
 // so a folder of identical first letters gives exactly 0, never a tiny negative
 // under the root; the rest is computed in long double.
 Scatter ComputeScatter(std::span<const double> nameValues);
+
+// ---- inline definitions ----
+
+inline int CompareFolded(std::string_view x, std::string_view y)
+{
+    const std::size_t n = x.size() < y.size() ? x.size() : y.size();
+    std::size_t i = 0;
+    // Eight bytes at a time; the first differing byte of a word is its lowest
+    // differing byte, as the words are loaded little-endian.
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, x.data() + i, 8);
+        std::memcpy(&b, y.data() + i, 8);
+        if (a != b) {
+            static_assert(std::endian::native == std::endian::little);
+            const int shift = std::countr_zero(a ^ b) & ~7;
+            return static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        }
+    }
+    for (; i < n; ++i) {
+        if (x[i] != y[i])
+            return static_cast<int>(static_cast<unsigned char>(x[i])) -
+                   static_cast<int>(static_cast<unsigned char>(y[i]));
+    }
+    if (x.size() == y.size()) return 0;
+    return x.size() < y.size() ? -1 : 1;
+}
+
+inline int CompareEntries(const OrderingKey& a, const OrderingKey& b, bool numericFiles)
+{
+    const bool aFolder = a.kind == EntryKind::Folder;
+    const bool bFolder = b.kind == EntryKind::Folder;
+    if (aFolder != bFolder) return aFolder ? -1 : 1;
+    if (!aFolder && numericFiles) {
+        // Numeric keys hold only digits, which folding leaves alone.
+        const int r = CompareFolded(a.numericKey, b.numericKey);
+        if (r != 0) return r;
+    }
+    return CompareFolded(a.folded, b.folded);
+}
 
 } // namespace telvarin::browser

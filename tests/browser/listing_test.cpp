@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -352,6 +353,35 @@ TEST_F(ListingTest, SearchParkingKeepsRowsAndOrder)
     EXPECT_EQ(captions(), (std::vector<QString>{"sub", "a.jpg", "b.jpg"}));
     EXPECT_EQ(browser.selectedCaption(), "b.jpg");
     EXPECT_TRUE(browser.hidden().empty());
+}
+
+// The list sorts through a faster path than CompareEntries (keys compared by
+// their first 16 bytes first); both must give one order. Random names with long
+// shared prefixes, digit runs, case and accents probe every step of it.
+TEST(ListSort, AgreesWithCompareEntries)
+{
+    std::mt19937 rng(7);
+    const std::vector<QString> parts = {"IMG_", "img_", "0", "1", "9", "00012", "a", "Z", "_", ".",
+                                        "jpg", "\u00e9", "\u20ac", "vacaciones_de_verano_", "12345678901234567"};
+    for (const bool numeric : {false, true}) {
+        std::vector<FileListModel::Row> rows;
+        for (int i = 0; i < 2000; ++i) {
+            QString name;
+            const int n = 1 + static_cast<int>(rng() % 6);
+            for (int k = 0; k < n; ++k) name += parts[rng() % parts.size()];
+            const EntryKind kind = rng() % 5 == 0 ? EntryKind::Folder : EntryKind::File;
+            rows.push_back(FileListModel::makeRow(FileListEntry{name, kind, -1}));
+        }
+        std::vector<FileListModel::Row> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+            const std::string ka = NumericKey(a.folded), kb = NumericKey(b.folded);
+            const int r = CompareEntries({a.entry.kind, a.folded, ka}, {b.entry.kind, b.folded, kb}, numeric);
+            return r != 0 ? r < 0 : a.entry.caption < b.entry.caption;
+        });
+        FileListModel::sortRows(rows, numeric);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i].entry.caption, expected[i].entry.caption) << "row " << i << " numeric " << numeric;
+    }
 }
 
 TEST(Paths, FolderFileNameExtension)
