@@ -4,7 +4,12 @@
 #include <atomic>
 
 #include "formats/errors.h"
+#include "formats/bmp.h"
+#include "formats/gif.h"
+#include "formats/ico.h"
 #include "formats/jpeg.h"
+#include "formats/png.h"
+#include "formats/tiff.h"
 
 namespace telvarin::formats {
 
@@ -21,12 +26,21 @@ struct FormatRow {
 };
 
 constexpr FormatRow kStartupFormats[] = {
+    {"bmp", "Windows bitmaps", "", &kBitmapClass},
+    {"ico", "Windows icons", "", &kIconClass},
     {"wmf", "Windows metafiles", "", &kMetafileClass},
     {"emf", "", "Windows enhanced meta files", &kMetafileClass},
     {"jfif", "JPG images", "JFIF images", &kJPEGClass},
     {"jpg", "", "JPG images", &kJPEGClass},
     {"jpe", "", "JPE images", &kJPEGClass},
     {"jpeg", "", "JPEG images", &kJPEGClass},
+    {"rle", "", "Run length encoded Windows bitmaps", &kBitmapClass},
+    {"dib", "", "Device independant Windows bitmaps", &kBitmapClass},
+    {"tiff", "Tagged image file format images", "Macintosh TIFF images", &kTIFFGraphicClass},
+    {"tif", "", "PC TIF images", &kTIFFGraphicClass},
+    {"fax", "", "GFI fax images", &kTIFFGraphicClass},
+    {"gif", "CompuServe images", "", &kGIFGraphicClass},
+    {"png", "Portable network graphic images", "", &kPNGGraphicClass},
 };
 
 char Lower(char c)

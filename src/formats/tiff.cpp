@@ -1,0 +1,342 @@
+#include "formats/tiff.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <tiffio.h>
+
+#include "formats/errors.h"
+
+namespace telvarin::formats {
+
+namespace {
+
+struct MemoryFile {
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+    uint64_t pos = 0;
+    char message[256] = {};
+};
+
+extern "C" tmsize_t TiffRead(thandle_t h, void* out, tmsize_t count)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    if (count <= 0 || f->pos >= f->size) return 0;
+    const uint64_t n = std::min<uint64_t>(uint64_t(count), f->size - f->pos);
+    std::memcpy(out, f->data + f->pos, size_t(n));
+    f->pos += n;
+    return tmsize_t(n);
+}
+
+extern "C" tmsize_t TiffWrite(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
+
+extern "C" toff_t TiffSeek(thandle_t h, toff_t offset, int whence)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
+    const uint64_t to = base + offset; // libtiff seeks only within 64-bit offsets
+    f->pos = to;
+    return to;
+}
+
+extern "C" int TiffClose(thandle_t)
+{
+    return 0;
+}
+
+extern "C" toff_t TiffSize(thandle_t h)
+{
+    return static_cast<MemoryFile*>(h)->size;
+}
+
+extern "C" int TiffMap(thandle_t h, void** base, toff_t* size)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    *base = const_cast<uint8_t*>(f->data);
+    *size = f->size;
+    return 1;
+}
+
+extern "C" void TiffUnmap(thandle_t, void*, toff_t) {}
+
+extern "C" int TiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
+{
+    auto* f = static_cast<MemoryFile*>(user);
+    if (f->message[0] == 0) {
+        int n = std::snprintf(f->message, sizeof f->message, "%s: ", module ? module : "");
+        if (n < 0) n = 0;
+        if (size_t(n) < sizeof f->message) std::vsnprintf(f->message + n, sizeof f->message - size_t(n), fmt, ap);
+    }
+    return 1; // handled: nothing goes to standard error
+}
+
+extern "C" int TiffWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+struct Tiff {
+    MemoryFile file;
+    TIFF* tif = nullptr;
+    ~Tiff()
+    {
+        if (tif) TIFFClose(tif);
+    }
+};
+
+bool LooksLikeTiff(std::span<const uint8_t> b)
+{
+    if (b.size() < 8) return false;
+    const bool ii = b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0;
+    const bool mm = b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43);
+    return ii || mm;
+}
+
+bool Open(Tiff& t, std::span<const uint8_t> bytes, const Limits& limits)
+{
+    if (!LooksLikeTiff(bytes)) return false;
+    t.file.data = bytes.data();
+    t.file.size = bytes.size();
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(limits.maxAllocation));
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffError, &t.file);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffWarning, &t.file);
+    t.tif = TIFFClientOpenExt("picture", "rm", &t.file, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                              TiffUnmap, opts);
+    TIFFOpenOptionsFree(opts);
+    return t.tif != nullptr;
+}
+
+bool PhotometricSupported(uint16_t p)
+{
+    switch (p) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_PALETTE:
+    case PHOTOMETRIC_SEPARATED:
+    case PHOTOMETRIC_YCBCR:
+    case PHOTOMETRIC_CIELAB: return true;
+    default: return false;
+    }
+}
+
+ColorScheme SchemeOf(uint16_t photometric, uint16_t samples)
+{
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK: return samples >= 2 ? ColorScheme::GreyAlpha : ColorScheme::Grey;
+    case PHOTOMETRIC_RGB: return samples >= 4 ? ColorScheme::RGBA : ColorScheme::RGB;
+    case PHOTOMETRIC_PALETTE: return ColorScheme::Indexed;
+    case PHOTOMETRIC_SEPARATED: return ColorScheme::CMYK;
+    case PHOTOMETRIC_YCBCR: return ColorScheme::YCbCr;
+    case PHOTOMETRIC_CIELAB: return ColorScheme::CIELab;
+    default: return ColorScheme::Unknown;
+    }
+}
+
+CompressionType CompressionOf(uint32_t code)
+{
+    switch (code) {
+    case COMPRESSION_NONE: return CompressionType::None;
+    case COMPRESSION_CCITTRLE: return CompressionType::CCITTRLE;
+    case COMPRESSION_CCITTFAX3: return CompressionType::CCITTFax3;
+    case COMPRESSION_CCITTFAX4: return CompressionType::CCITTFax4;
+    case COMPRESSION_LZW: return CompressionType::LZW;
+    case COMPRESSION_OJPEG: return CompressionType::OldJPEG;
+    case COMPRESSION_JPEG: return CompressionType::JPEG;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return CompressionType::LZ77;
+    case COMPRESSION_CCITTRLEW: return CompressionType::CCITTRLEW;
+    case COMPRESSION_PACKBITS: return CompressionType::PackedBits;
+    case COMPRESSION_THUNDERSCAN: return CompressionType::ThunderScan;
+    default: return CompressionType::Other;
+    }
+}
+
+[[noreturn]] void ThrowDecodeError(uint32_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_JPEG: throw EGraphicCompression(std::string(msg::kJPEGEndOfInput));
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: throw EGraphicCompression(std::string(msg::kLZ77Error));
+    default: throw EGraphicCompression(FormatMessage(msg::kCompressionError, "TIF/TIFF"));
+    }
+}
+
+} // namespace
+
+bool TiffCompressionSupported(uint32_t code)
+{
+    switch (code) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_LZW:
+    case COMPRESSION_JPEG:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_THUNDERSCAN: return true;
+    default: return false;
+    }
+}
+
+bool TTIFFGraphic::ReadProperties(Stream& stream, int)
+{
+    ResetProperties();
+    Tiff t;
+    if (!Open(t, stream.Rest(), limits_)) return false;
+    auto& p = properties_;
+    uint32_t w = 0, h = 0;
+    uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISWHITE;
+    uint16_t planar = PLANARCONFIG_CONTIG, fill = FILLORDER_MSB2LSB, unit = RESUNIT_INCH;
+    float xres = 0, yres = 0;
+    TIFFGetField(t.tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t.tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFGetField(t.tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_FILLORDER, &fill);
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    TIFFGetField(t.tif, TIFFTAG_XRESOLUTION, &xres);
+    TIFFGetField(t.tif, TIFFTAG_YRESOLUTION, &yres);
+
+    p.width = w;
+    p.height = h;
+    p.bitsPerSample = bits;
+    p.samplesPerPixel = samples;
+    p.bitsPerPixel = uint32_t(bits) * samples;
+    p.compressionCode = compression;
+    p.compression = CompressionOf(compression);
+    p.photometric = photometric;
+    p.planarConfig = planar;
+    p.colorScheme = SchemeOf(photometric, samples);
+    const double toInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    p.xResolution = xres * toInch;
+    p.yResolution = yres * toInch;
+    if (fill == FILLORDER_LSB2MSB) p.options |= ioReversed;
+    if (photometric == PHOTOMETRIC_MINISWHITE) p.options |= ioMinIsWhite;
+    if (TIFFIsBigEndian(t.tif)) p.options |= ioBigEndian;
+    if (TIFFIsTiled(t.tif)) {
+        p.options |= ioTiled;
+        TIFFGetField(t.tif, TIFFTAG_TILEWIDTH, &p.tileWidth);
+        TIFFGetField(t.tif, TIFFTAG_TILELENGTH, &p.tileLength);
+    } else {
+        TIFFGetFieldDefaulted(t.tif, TIFFTAG_ROWSPERSTRIP, &p.rowsPerStrip);
+    }
+    if (photometric == PHOTOMETRIC_YCBCR) {
+        uint16_t hs = 2, vs = 2;
+        TIFFGetFieldDefaulted(t.tif, TIFFTAG_YCBCRSUBSAMPLING, &hs, &vs);
+        p.ycbcrSubsampling[0] = uint8_t(hs);
+        p.ycbcrSubsampling[1] = uint8_t(vs);
+        float* coeffs = nullptr;
+        if (TIFFGetFieldDefaulted(t.tif, TIFFTAG_YCBCRCOEFFICIENTS, &coeffs) && coeffs)
+            std::memcpy(p.ycbcrCoefficients, coeffs, sizeof p.ycbcrCoefficients);
+    }
+    p.imageCount = TIFFNumberOfDirectories(t.tif);
+    return true;
+}
+
+void TTIFFGraphic::DecodeStream(Stream& stream)
+{
+    AllocationBudget budget = BeginDecode(stream);
+    if (!ReadProperties(stream, 0)) return;
+    const auto& p = properties_;
+
+    // Our choice of what to read is made here, before libtiff decodes anything,
+    // whatever codecs the installed libtiff happens to carry.
+    if (!TiffCompressionSupported(p.compressionCode))
+        throw EInvalidGraphic(FormatMessage(msg::kNotSupported, msg::kCompressionScheme, ShortName()));
+    if (!PhotometricSupported(uint16_t(p.photometric)))
+        throw EInvalidGraphic(FormatMessage(msg::kNotSupported, msg::kColorScheme, ShortName()));
+    if (p.compressionCode == COMPRESSION_JPEG) {
+        if (p.bitsPerSample != 8) throw EGraphicCompression(std::string(msg::kJPEGDataPrecision));
+        const uint32_t expected = p.photometric == PHOTOMETRIC_SEPARATED ? 4
+                                  : (p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_MINISWHITE)
+                                      ? 1
+                                      : 3;
+        if (p.planarConfig == PLANARCONFIG_CONTIG && p.samplesPerPixel != expected)
+            throw EGraphicCompression(std::string(msg::kJPEGComponentCount));
+        uint32_t hs = 1, vs = 1;
+        if (p.photometric == PHOTOMETRIC_YCBCR) {
+            hs = p.ycbcrSubsampling[0];
+            vs = p.ycbcrSubsampling[1];
+            if ((hs != 1 && hs != 2 && hs != 4) || (vs != 1 && vs != 2 && vs != 4) || vs > hs)
+                throw EGraphicCompression(std::string(msg::kJPEGSamplingFactors));
+        }
+        // Each strip or tile holds whole MCUs (8 x 8 samples times the subsampling).
+        if (p.options & ioTiled) {
+            if (p.tileWidth == 0 || p.tileLength == 0 || p.tileWidth % (8 * hs) || p.tileLength % (8 * vs))
+                throw EGraphicCompression(std::string(msg::kJPEGStripSize));
+        } else if (p.rowsPerStrip < p.height && (p.rowsPerStrip == 0 || p.rowsPerStrip % (8 * vs)))
+            throw EGraphicCompression(std::string(msg::kJPEGStripSize));
+    }
+
+    budget.CheckDimensions(p.width, p.height);
+    ProgressStart(stage::kPreparing);
+
+    Tiff t;
+    Open(t, stream.Rest(), limits_);
+    t.file.message[0] = 0; // complaints about tags while opening are not decoding faults
+    char emsg[1024] = {};
+    if (!TIFFRGBAImageOK(t.tif, emsg))
+        throw EInvalidGraphic(FormatMessage(msg::kNotSupported, msg::kColorScheme, ShortName()));
+    TIFFRGBAImage img{};
+    if (!TIFFRGBAImageBegin(&img, t.tif, 1, emsg)) {
+        if (t.file.message[0]) ThrowDecodeError(p.compressionCode);
+        throw EInvalidGraphic(FormatMessage(msg::kNotSupported, msg::kColorScheme, ShortName()));
+    }
+    struct Ender {
+        TIFFRGBAImage* img;
+        ~Ender() { TIFFRGBAImageEnd(img); }
+    } ender{&img};
+    img.req_orientation = ORIENTATION_TOPLEFT;
+
+    const uint32_t w = img.width, h = img.height;
+    bitmap_.Allocate(w, h, PixelFormat::Rgba32, budget);
+    if (bitmap_.empty()) return;
+    auto* raster = reinterpret_cast<uint32_t*>(bitmap_.pixels().data());
+
+    // Bands of rows let the picture draw as it decodes; orientations other than
+    // top-left are decoded in one go, because libtiff flips within each call.
+    const bool banded = img.orientation == ORIENTATION_TOPLEFT;
+    uint32_t band = banded ? std::max<uint32_t>(p.rowsPerStrip ? p.rowsPerStrip : p.tileLength, 16) : h;
+    if (band == 0 || band > h) band = h;
+    for (uint32_t y = 0; y < h; y += band) {
+        const uint32_t rows = std::min(band, h - y);
+        img.row_offset = int(y);
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, raster + size_t(y) * w, w, rows)) {
+            bitmap_.Clear();
+            ThrowDecodeError(p.compressionCode);
+        }
+        ProgressRows(stage::kTransfering, y + rows, h);
+    }
+    // libtiff hands back premultiplied colour; the bitmap holds straight alpha.
+    if (img.alpha) {
+        uint8_t* px = bitmap_.pixels().data();
+        for (size_t i = 0, n = size_t(w) * h; i < n; ++i, px += 4) {
+            const uint32_t a = px[3];
+            if (a == 0 || a == 255) continue;
+            for (int c = 0; c < 3; ++c) px[c] = uint8_t(std::min<uint32_t>(255, (px[c] * 255 + a / 2) / a));
+        }
+    }
+    ProgressEnd();
+}
+
+std::unique_ptr<TGraphicExGraphic> CreateTIFFGraphic()
+{
+    return std::make_unique<TTIFFGraphic>();
+}
+
+} // namespace telvarin::formats

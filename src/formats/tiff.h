@@ -1,0 +1,28 @@
+#pragma once
+// TIFF reader on libtiff (.tif, .tiff, .fax). The compression and photometric
+// interpretation are checked against the ones this viewer reads before any pixel
+// is decoded; libtiff then decodes (fill order 2, tiles, strips, planar data,
+// YCbCr with the default 2 x 2 subsampling and 0.299/0.587/0.114 coefficients) to
+// Rgba32 with straight alpha (opaque unless the file has an alpha sample).
+// Resolution in centimetres is reported in inches.
+
+#include <memory>
+
+#include "formats/graphic.h"
+
+namespace telvarin::formats {
+
+class TTIFFGraphic : public TGraphicExGraphic {
+public:
+    std::string_view ShortName() const override { return "TIF/TIFF"; }
+    bool ReadProperties(Stream& stream, int imageIndex) override;
+    void DecodeStream(Stream& stream) override;
+};
+
+// Whether a TIFF compression code (tag 259) is one this viewer reads.
+bool TiffCompressionSupported(uint32_t code);
+
+std::unique_ptr<TGraphicExGraphic> CreateTIFFGraphic();
+inline constexpr ReaderClass kTIFFGraphicClass{"TTIFFGraphic", &CreateTIFFGraphic, false};
+
+} // namespace telvarin::formats

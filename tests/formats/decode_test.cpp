@@ -1,0 +1,206 @@
+// Every reader of this library, through the registry as the viewer opens files:
+// pixel-exact decodes of small fixtures, each message on a fixture that provokes
+// it, and the order of progress reports.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "formats/errors.h"
+#include "formats/registry.h"
+#include "formats/tiff.h"
+#include "test_support.h"
+
+namespace telvarin::formats {
+namespace {
+
+using testing::Fixture;
+using testing::ReadBytes;
+
+struct DecodeCase {
+    const char* name;
+    const char* file;
+    const char* reference; // raw R, G, B, A of the stored picture
+    uint32_t width, height;
+    int tolerance; // 0: exact; lossy storage (JPEG, CMYK, premultiplied alpha) allows a little
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Decode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decode, MatchesTheStoredPicture)
+{
+    const DecodeCase& c = GetParam();
+    std::vector<ProgressEvent> events;
+    LoadOptions options;
+    options.progress = [&](const ProgressEvent& e) { events.push_back(e); };
+    auto reader = LoadPicture(Fixture(c.file), options);
+    const Bitmap& bmp = reader->bitmap();
+    ASSERT_EQ(bmp.width(), c.width);
+    ASSERT_EQ(bmp.height(), c.height);
+    const auto ref = ReadBytes(Fixture(c.reference));
+    ASSERT_EQ(ref.size(), size_t(c.width) * c.height * 4);
+    int worst = 0;
+    for (uint32_t y = 0; y < c.height; ++y)
+        for (uint32_t x = 0; x < c.width; ++x) {
+            const auto px = bmp.PixelRgba(x, y);
+            const uint8_t* r = &ref[(size_t(y) * c.width + x) * 4];
+            if (r[3] == 0 && px[3] == 0) continue; // no colour behind full transparency
+            for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(int(px[k]) - int(r[k])));
+            if (worst > c.tolerance) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " differs by " << worst;
+                return;
+            }
+        }
+
+    // Progress: Preparing at 0 over the whole picture, rows in order, end at 100.
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front().stage, ProgressStage::Starting);
+    EXPECT_EQ(events.front().text, "Preparing...");
+    EXPECT_EQ(events.front().percent, 0);
+    EXPECT_EQ(events.front().rect, (Rect{0, 0, int32_t(reader->ImageProperties().width),
+                                         int32_t(reader->ImageProperties().height)}));
+    int last = 0;
+    for (size_t i = 1; i + 1 < events.size(); ++i) {
+        EXPECT_EQ(events[i].stage, ProgressStage::Running);
+        EXPECT_EQ(events[i].text, "Transfering...");
+        EXPECT_GE(events[i].percent, last);
+        last = events[i].percent;
+    }
+    EXPECT_EQ(events.back().stage, ProgressStage::Ending);
+    EXPECT_EQ(events.back().percent, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Decode,
+    ::testing::Values(
+        DecodeCase{"bmp_24bit", "bmp-24bit-7x5.bmp", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"bmp_8bit_palette", "bmp-8bit-7x5.bmp", "src8-7x5.rgba", 7, 5, 0},
+        DecodeCase{"rle8_named_rle", "bmp-rle8-7x5.rle", "src8-7x5.rgba", 7, 5, 0},
+        DecodeCase{"bmp_1bit", "bmp-1bit-9x6.bmp", "src1-9x6.rgba", 9, 6, 0},
+        DecodeCase{"bmp_os2_core_header", "bmp-os2-core-7x5.bmp", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"bmp_32bit_alpha_bitfields", "bmp-32bit-alpha-7x5.bmp", "srca-7x5.rgba", 7, 5, 0},
+        DecodeCase{"dib_without_file_header", "bmp-no-file-header-7x5.dib", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"ico_largest_of_two", "ico-two-sizes.ico", "src-14x10.rgba", 14, 10, 0},
+        DecodeCase{"png_rgb", "png-rgb-7x5.png", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"png_rgba", "png-rgba-7x5.png", "srca-7x5.rgba", 7, 5, 0},
+        DecodeCase{"png_palette", "png-palette-7x5.png", "src8-7x5.rgba", 7, 5, 0},
+        DecodeCase{"png_interlaced", "png-interlaced-7x5.png", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"png_16bit", "png-16bit-7x5.png", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"png_grey_1bit", "png-grey-1bit-9x6.png", "src1-9x6.rgba", 9, 6, 0},
+        DecodeCase{"tiff_uncompressed", "tiff-none-7x5.tif", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"tiff_lzw_named_tiff", "tiff-lzw-7x5.tiff", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"tiff_deflate", "tiff-deflate-7x5.tif", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"tiff_packbits", "tiff-packbits-7x5.tif", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"tiff_palette", "tiff-palette-7x5.tif", "src8-7x5.rgba", 7, 5, 0},
+        DecodeCase{"tiff_tiled", "tiff-tiled-7x5.tif", "src-7x5.rgba", 7, 5, 0},
+        DecodeCase{"tiff_g3_named_fax", "tiff-g3-9x6.fax", "src1-9x6.rgba", 9, 6, 0},
+        DecodeCase{"tiff_fill_order_2", "tiff-fillorder2-9x6.tif", "src1-9x6.rgba", 9, 6, 0},
+        DecodeCase{"tiff_rgb_with_alpha", "tiff-rgba-7x5.tif", "srca-7x5.rgba", 7, 5, 1},
+        DecodeCase{"tiff_cmyk", "tiff-cmyk-7x5.tif", "src-7x5.rgba", 7, 5, 2},
+        DecodeCase{"tiff_jpeg", "tiff-jpeg-7x5.tif", "src-7x5.rgba", 7, 5, 24},
+        DecodeCase{"gif_8colours", "gif-8colours-7x5.gif", "src8-7x5.rgba", 7, 5, 0},
+        DecodeCase{"gif_interlaced", "gif-interlaced-7x5.gif", "src8-7x5.rgba", 7, 5, 0},
+        DecodeCase{"gif_first_frame_of_two", "gif-animated-first-frame-7x5.gif", "src8-7x5.rgba", 7, 5, 0},
+        DecodeCase{"gif_transparent_colour", "gif-transparent-7x5.gif", "srcgt-7x5.rgba", 7, 5, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+    const char* name;
+    const char* file;
+    const char* message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DecodeError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(DecodeError, RaisesItsMessage)
+{
+    const ErrorCase& c = GetParam();
+    try {
+        auto reader = LoadPicture(Fixture(c.file));
+        FAIL() << "no error; picture " << reader->Width() << "x" << reader->Height();
+    } catch (const EGraphicError& e) {
+        EXPECT_STREQ(e.what(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DecodeError,
+    ::testing::Values(
+        ErrorCase{"png_bad_crc", "png-bad-crc.png", "Cannot load image. CRC error found in PNG file."},
+        ErrorCase{"png_compression_method_1", "png-compression-method-1.png",
+                  "Cannot load image. The compression scheme is not supported for PNG files."},
+        ErrorCase{"png_palette_length_7", "png-palette-length-7.png", "Cannot load image. Palette in PNG file is invalid."},
+        ErrorCase{"png_unknown_critical_chunk", "png-unknown-critical-chunk.png",
+                  "Cannot load PNG image. Unexpected but critical chunk detected."},
+        ErrorCase{"png_damaged_deflate", "png-damaged-deflate.png", "Cannot load image. Compression error found in PNG file."},
+        ErrorCase{"png_extra_compressed_data", "png-extra-compressed-data.png",
+                  "Cannot load image. Extra compressed data found in PNG file."},
+        ErrorCase{"png_holding_jpeg", "jpeg-data-named.png", "Cannot load image. Invalid or unexpected PNG image format."},
+        ErrorCase{"png_over_the_side_limit", "png-100000-wide.png",
+                  "Cannot load image. The PNG picture is larger than the viewer accepts."},
+        ErrorCase{"tiff_t6", "tiff-g4-t6-9x6.tif",
+                  "Cannot load image. The compression scheme is not supported for TIF/TIFF files."},
+        ErrorCase{"tiff_transparency_mask", "tiff-photometric-mask.tif",
+                  "Cannot load image. The color scheme is not supported for TIF/TIFF files."},
+        ErrorCase{"tiff_jpeg_strip_size", "tiff-jpeg-strip-size.tif", "Improper JPEG strip/tile size."},
+        ErrorCase{"tiff_jpeg_precision", "tiff-jpeg-precision-12.tif", "Improper JPEG data precision."},
+        ErrorCase{"tiff_jpeg_component_count", "tiff-jpeg-component-count.tif", "Improper JPEG component count."},
+        ErrorCase{"tiff_jpeg_sampling", "tiff-jpeg-sampling-1x2.tif", "Improper JPEG sampling factors."},
+        ErrorCase{"tiff_damaged_deflate", "tiff-deflate-damaged.tif", "LZ77 decompression error."},
+        ErrorCase{"gif_truncated", "gif-truncated-7x5.gif", "Cannot load image. Compression error found in GIF file."},
+        ErrorCase{"bmp_truncated", "bmp-truncated-7x5.bmp", "Stream read error in BMP file."},
+        ErrorCase{"bmp_over_the_pixel_limit", "bmp-60000x60000-declared.bmp",
+                  "Cannot load image. The BMP picture is larger than the viewer accepts."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Data of another format under a reader's extension: most readers give an empty
+// picture without a message (the viewer then shows nothing).
+TEST(Formats, ForeignDataGivesAnEmptyPicture)
+{
+    for (const char* ext : {"bmp", "ico", "tif", "gif"}) {
+        TFileFormatList list;
+        list.RegisterStartupFormats();
+        auto reader = list.CreateReader(ext);
+        reader->LoadFromMemory(ReadBytes(Fixture("png-rgb-7x5.png")));
+        EXPECT_TRUE(reader->Empty()) << ext;
+    }
+}
+
+TEST(Formats, TiffFacts)
+{
+    const TExtensionEntry* fax = FileFormatList().FindExtension("FAX");
+    ASSERT_NE(fax, nullptr);
+    EXPECT_EQ(fax->readerClass, &kTIFFGraphicClass);
+
+    auto cm = LoadPicture(Fixture("tiff-resolution-cm-7x5.tif"));
+    EXPECT_DOUBLE_EQ(cm->ImageProperties().xResolution, 254.0);
+    EXPECT_DOUBLE_EQ(cm->ImageProperties().yResolution, 254.0);
+
+    auto lsb = LoadPicture(Fixture("tiff-fillorder2-9x6.tif"));
+    EXPECT_TRUE(lsb->ImageProperties().options & ioReversed);
+}
+
+TEST(Formats, IconStoredAsPng)
+{
+    auto ico = LoadPicture(Fixture("ico-png-256.ico"));
+    ASSERT_EQ(ico->Width(), 256u);
+    ASSERT_EQ(ico->Height(), 256u);
+    EXPECT_EQ(ico->bitmap().format(), PixelFormat::Rgba32);
+    const auto left = ico->bitmap().PixelRgba(0, 0);
+    EXPECT_EQ(left[0], 255);
+    EXPECT_EQ(left[3], 255);
+}
+
+} // namespace
+} // namespace telvarin::formats
