@@ -1,0 +1,171 @@
+#pragma once
+// The encrypted file container: the single definition of the stored format
+// and of the operations that write and read it.
+//
+// Layout of an encrypted file (n = length of the plain data):
+//   payload  0 bytes when n = 0, else n + PaddingLength(n) bytes: the plain
+//            data, the pad bytes and the count byte, enciphered (blowfish.h)
+//   trailer  kTrailerBytes, not enciphered:
+//     0    4  CRC-32 of the plain data (zlib's crc32 from 0), little-endian
+//     4    4  reserved, 0
+//     8    1  description length L (0-255)
+//     9  255  description, Windows-1252; bytes after L are 0
+//   264    1  no-decrypt flag: 'S' forbids decrypting to disk, anything else
+//             ('N' when written here) allows it
+//   265   99  reserved, 0
+// The name of an encrypted file is the plain name with "_" appended; a name
+// ending in "_" is what makes a file count as encrypted.
+//
+// Files are read and written in chunks of kChunkBytes, so memory stays
+// bounded whatever the file size, and the bytes written are exactly those of
+// the whole-file algorithm. Large chunks are enciphered on every core.
+// Every function may run on any thread; nothing is shared between calls.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crypto/file_ops.h"
+#include "crypto/password.h"
+
+namespace telvarin::crypto {
+
+inline constexpr std::size_t kTrailerBytes = 364;
+inline constexpr std::size_t kMaxDescriptionBytes = 255;
+inline constexpr std::size_t kChunkBytes = std::size_t{4} << 20; // a multiple of the block size
+inline constexpr uint8_t kNoDecryptYes = 'S';
+inline constexpr uint8_t kNoDecryptNo = 'N';
+
+using fileops::FileError;
+
+struct EncryptedTrailer {
+    uint32_t checksum = 0;
+    std::string description; // Windows-1252 bytes; longer text is cut to 255
+    bool noDecrypt = false;
+
+    std::array<uint8_t, kTrailerBytes> Serialize() const;
+    static EncryptedTrailer Parse(const uint8_t* bytes); // kTrailerBytes bytes
+};
+
+bool IsEncryptedName(std::string_view name);
+
+// Names of fewer than 2 characters come back unchanged, as do names not
+// ending in "_"; others lose their final "_".
+std::string PlainName(std::string_view name);
+
+// Called after each chunk with the bytes done and the total of the pass.
+using Progress = std::function<void(uint64_t done, uint64_t total)>;
+
+// Receives output bytes in order.
+using Sink = std::function<void(const uint8_t* data, std::size_t n)>;
+
+// Random access to the bytes of a container or plain file.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual uint64_t Size() const = 0;
+    // Reads exactly n bytes at offset; throws FileError when it cannot.
+    virtual void ReadAt(uint64_t offset, uint8_t* buffer, std::size_t n) const = 0;
+};
+
+class MemorySource final : public ByteSource {
+public:
+    MemorySource(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    void ReadAt(uint64_t offset, uint8_t* buffer, std::size_t n) const override;
+
+private:
+    const uint8_t* data_;
+    std::size_t size_;
+};
+
+// An open file read with pread; the descriptor is closed with the object.
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(const std::string& path); // throws FileError
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    uint64_t Size() const override { return size_; }
+    unsigned Mode() const { return mode_; }
+    void ReadAt(uint64_t offset, uint8_t* buffer, std::size_t n) const override;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    unsigned mode_ = 0;
+};
+
+// What a read of a container found.
+struct OpenResult {
+    std::vector<uint8_t> plain; // the plain bytes (in-memory reads only)
+    std::string description;    // trailer's description, Windows-1252
+    bool noDecrypt = false;     // trailer flag is 'S'
+    bool checksumMatched = false;
+    bool hasTrailer = false;    // false for a file shorter than the trailer
+    uint32_t storedChecksum = 0;
+    uint64_t payloadBytes = 0;
+    uint64_t plainBytes = 0;    // bytes handed to the sink / in plain
+};
+
+// The whole container in memory: pictures and the file-request service.
+// Writes nothing. A file shorter than the trailer fails the checksum test.
+OpenResult OpenContainer(const std::string& path, const Password& password); // throws FileError
+OpenResult OpenContainerBytes(const uint8_t* data, std::size_t size, const Password& password);
+
+// The trailer alone (no password needed).
+OpenResult ReadContainerInfo(const ByteSource& source);
+
+// Streams the plain bytes of a container to sink (null: verify only) in
+// bounded memory. The bytes handed over are those OpenContainer would give,
+// but they are handed over before the checksum is known: a sink that keeps
+// them must discard them unless checksumMatched.
+OpenResult DecryptContainer(const ByteSource& source, const Password& password, const Sink& sink,
+                            const Progress& progress = {});
+
+// Enciphers all of source into sink as a container with the given trailer
+// fields (its checksum is computed). False, with nothing written, when the
+// password makes a weak key or is empty.
+bool EncryptContainer(const ByteSource& source, const Password& password, const EncryptedTrailer& fields,
+                      const Sink& sink, const Progress& progress = {});
+
+enum class Direction { Encrypt, Decrypt };
+
+// What CryptFile did; resultName is set only for Done.
+enum class CryptOutcome {
+    Done,          // new file written, source deleted
+    NotApplicable, // name already encrypted (encrypt) or not encrypted (decrypt): nothing done
+    WeakKey,       // the password failed the weak-key test (or is empty): nothing written
+    WrongPassword, // checksum mismatch: nothing written, source untouched
+    NoDecrypt,     // the trailer forbids decrypting to disk: nothing written
+    SourceKept,    // new file written, but the source could not be deleted (read-only mark...)
+    NoPlainName,   // a file named "_" has no plain name of its own: refused
+};
+
+struct CryptFileResult {
+    CryptOutcome outcome = CryptOutcome::NotApplicable;
+    std::string resultName; // path of the new file when Done, else empty
+    // Outputs for the viewer state; valid when reported is true.
+    bool reported = false;
+    std::string description;
+    bool noDecrypt = false;
+    bool wrongPassword = false;
+};
+
+// Encrypts path into path + "_" or decrypts path into its plain name, then
+// deletes the source. The new file is written crash-safely (file_ops.h) and
+// gets the source's permission bits plus the owner's write bit. A decryption
+// gives its plain bytes a final name only after the checksum matched. A file
+// in the way is replaced unless it is marked read-only. description and
+// noDecryptToWrite are used when encrypting only. Throws FileError when a
+// file cannot be read or written; nothing is deleted then.
+CryptFileResult CryptFile(const std::string& path, const Password& password, Direction direction,
+                          bool noDecryptToWrite, std::string_view description = {},
+                          const Progress& progress = {});
+
+} // namespace telvarin::crypto

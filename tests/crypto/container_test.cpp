@@ -1,0 +1,403 @@
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "crypto/blowfish.h"
+#include "crypto/container.h"
+#include "crypto/file_ops.h"
+#include "test_util.h"
+
+using namespace telvarin::crypto;
+using telvarin::crypto::test::Pattern;
+using telvarin::crypto::test::ReadAll;
+using telvarin::crypto::test::TempFolder;
+using telvarin::crypto::test::WriteAll;
+namespace fs = std::filesystem;
+
+namespace {
+
+const Password kPassword = Password::FromCp1252("secreto");
+const Password kOther = Password::FromCp1252("otro");
+
+void SetMarked(const std::string& path, bool marked)
+{
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const mode_t mode = marked ? st.st_mode & ~mode_t(0222) : st.st_mode | S_IWUSR;
+    ASSERT_EQ(chmod(path.c_str(), mode & 07777), 0);
+}
+
+// The container the whole-file algorithm writes: padded and enciphered
+// buffer, then the trailer.
+std::vector<uint8_t> WholeFileContainer(const std::vector<uint8_t>& plain, const Password& pw, bool noDecrypt = false)
+{
+    EncryptedTrailer t;
+    t.checksum = static_cast<uint32_t>(crc32(0, plain.data(), static_cast<uInt>(plain.size())));
+    t.noDecrypt = noDecrypt;
+    std::vector<uint8_t> out = plain;
+    EXPECT_TRUE(EncryptWithPassword(out, pw));
+    const auto trailer = t.Serialize();
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+}
+
+std::vector<uint8_t> StreamEncrypt(const std::vector<uint8_t>& plain, const Password& pw)
+{
+    std::vector<uint8_t> out;
+    MemorySource source(plain.data(), plain.size());
+    EXPECT_TRUE(EncryptContainer(source, pw, EncryptedTrailer{},
+                                 [&](const uint8_t* d, std::size_t n) { out.insert(out.end(), d, d + n); }));
+    return out;
+}
+
+OpenResult StreamDecrypt(const std::vector<uint8_t>& file, const Password& pw, std::vector<uint8_t>& plain)
+{
+    MemorySource source(file.data(), file.size());
+    return DecryptContainer(source, pw, [&](const uint8_t* d, std::size_t n) { plain.insert(plain.end(), d, d + n); });
+}
+
+struct SizeCase {
+    const char* name;
+    std::size_t plain;
+    std::size_t file;
+    friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ContainerSize : public ::testing::TestWithParam<SizeCase> {};
+
+// Encrypting and decrypting on disk: sizes, names, the trailer's fixed zero
+// fields, and that each direction removes its source.
+TEST_P(ContainerSize, EncryptsAndDecryptsInPlace)
+{
+    const auto& c = GetParam();
+    TempFolder dir;
+    const auto plain = Pattern(c.plain, 11);
+    const std::string path = dir / "foto.jpg";
+    WriteAll(path, plain);
+
+    const auto enc = CryptFile(path, kPassword, Direction::Encrypt, false);
+    ASSERT_EQ(enc.outcome, CryptOutcome::Done);
+    EXPECT_EQ(enc.resultName, path + "_");
+    EXPECT_TRUE(enc.reported);
+    EXPECT_FALSE(enc.wrongPassword);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"foto.jpg_"});
+
+    const auto file = ReadAll(path + "_");
+    ASSERT_EQ(file.size(), c.file);
+    EXPECT_EQ(file, WholeFileContainer(plain, kPassword)) << "streamed bytes equal the whole-file algorithm";
+    const uint8_t* t = file.data() + file.size() - kTrailerBytes;
+    if (c.plain == 0) {
+        EXPECT_EQ(t[0] | t[1] | t[2] | t[3], 0) << "checksum of nothing";
+    }
+    EXPECT_EQ(t[8], 0) << "description length";
+    EXPECT_EQ(t[264], 'N');
+    for (std::size_t i : {4, 5, 6, 7}) EXPECT_EQ(t[i], 0) << i;
+    for (std::size_t i = 9; i < 264; ++i) ASSERT_EQ(t[i], 0) << i;
+    for (std::size_t i = 265; i < kTrailerBytes; ++i) ASSERT_EQ(t[i], 0) << i;
+
+    const auto dec = CryptFile(path + "_", kPassword, Direction::Decrypt, false);
+    ASSERT_EQ(dec.outcome, CryptOutcome::Done);
+    EXPECT_EQ(dec.resultName, path);
+    EXPECT_FALSE(dec.wrongPassword);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"foto.jpg"});
+    EXPECT_EQ(ReadAll(path), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Container, ContainerSize, ::testing::Values(
+    SizeCase{"empty", 0, 364},
+    SizeCase{"one_byte", 1, 372},
+    SizeCase{"seven_bytes", 7, 380},
+    SizeCase{"eight_bytes", 8, 380},
+    SizeCase{"one_chunk_and_a_bit", kChunkBytes + 3, kChunkBytes + 8 + 364}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Streaming must give exactly the whole-file algorithm's bytes, in both
+// directions, around block and chunk boundaries.
+TEST(Container, StreamingMatchesTheWholeFileAlgorithm)
+{
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 64; ++n) lengths.push_back(n);
+    for (std::size_t n : {kChunkBytes - 1, kChunkBytes, kChunkBytes + 1, kChunkBytes + 9, 2 * kChunkBytes + 7})
+        lengths.push_back(n);
+    for (std::size_t n : lengths) {
+        const auto plain = Pattern(n, n + 1);
+        const auto whole = WholeFileContainer(plain, kPassword);
+        ASSERT_EQ(StreamEncrypt(plain, kPassword), whole) << n;
+
+        std::vector<uint8_t> streamed;
+        const auto s = StreamDecrypt(whole, kPassword, streamed);
+        const auto m = OpenContainerBytes(whole.data(), whole.size(), kPassword);
+        EXPECT_TRUE(s.checksumMatched) << n;
+        EXPECT_TRUE(m.checksumMatched) << n;
+        EXPECT_EQ(streamed, plain) << n;
+        EXPECT_EQ(m.plain, plain) << n;
+    }
+}
+
+// Damaged files and wrong passwords: the streamed read and the in-memory read
+// agree on the bytes and on the verdict.
+TEST(Container, StreamingAgreesWithInMemoryOnDamage)
+{
+    const auto good = WholeFileContainer(Pattern(45, 3), kPassword);
+    struct Damage {
+        const char* name;
+        std::vector<uint8_t> file;
+        Password pw;
+    };
+    std::vector<Damage> cases = {
+        {"wrong_password", good, kOther},
+        {"payload_not_whole_blocks", std::vector<uint8_t>(good.begin() + 3, good.end()), kPassword},
+        {"short_file", std::vector<uint8_t>(good.end() - 300, good.end()), kPassword},
+        {"trailer_only", std::vector<uint8_t>(good.end() - kTrailerBytes, good.end()), kPassword},
+        {"weak_key", good, Password::FromCp1252("weak50582")},
+        {"empty_password", good, Password{}},
+    };
+    auto flipped = good;
+    flipped[10] ^= 0x40;
+    cases.push_back({"flipped_payload_bit", flipped, kPassword});
+    auto badCount = good;
+    badCount[0] ^= 1; // garbles the first block only
+    cases.push_back({"garbled_first_block", badCount, kPassword});
+
+    for (const auto& c : cases) {
+        std::vector<uint8_t> streamed;
+        const auto s = StreamDecrypt(c.file, c.pw, streamed);
+        const auto m = OpenContainerBytes(c.file.data(), c.file.size(), c.pw);
+        EXPECT_FALSE(s.checksumMatched) << c.name;
+        EXPECT_FALSE(m.checksumMatched) << c.name;
+        EXPECT_EQ(s.hasTrailer, m.hasTrailer) << c.name;
+        if (s.hasTrailer && m.plain.size() == s.plainBytes) {
+            EXPECT_EQ(streamed, m.plain) << c.name;
+        }
+    }
+}
+
+TEST(Container, WrongPasswordLeavesTheFileByteForByte)
+{
+    TempFolder dir;
+    const std::string path = dir / "video.mp4_";
+    const auto file = WholeFileContainer(Pattern(5000, 2), kPassword);
+    WriteAll(path, file);
+    const auto r = CryptFile(path, kOther, Direction::Decrypt, false);
+    EXPECT_EQ(r.outcome, CryptOutcome::WrongPassword);
+    EXPECT_TRUE(r.reported);
+    EXPECT_TRUE(r.wrongPassword);
+    EXPECT_TRUE(r.resultName.empty());
+    EXPECT_EQ(ReadAll(path), file);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"video.mp4_"}) << "no plain or temporary file";
+}
+
+TEST(Container, NoDecryptFlagRefusesDiskButNotViewing)
+{
+    TempFolder dir;
+    const std::string path = dir / "a.jpg";
+    const auto plain = Pattern(100, 4);
+    WriteAll(path, plain);
+    ASSERT_EQ(CryptFile(path, kPassword, Direction::Encrypt, true).outcome, CryptOutcome::Done);
+
+    const auto r = CryptFile(path + "_", kPassword, Direction::Decrypt, false);
+    EXPECT_EQ(r.outcome, CryptOutcome::NoDecrypt);
+    EXPECT_TRUE(r.noDecrypt);
+    EXPECT_FALSE(r.wrongPassword);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.jpg_"});
+
+    const auto view = OpenContainer(path + "_", kPassword);
+    EXPECT_TRUE(view.checksumMatched);
+    EXPECT_TRUE(view.noDecrypt);
+    EXPECT_EQ(view.plain, plain);
+
+    // The flag is outside the checksum: switching it back allows decrypting.
+    auto file = ReadAll(path + "_");
+    file[file.size() - kTrailerBytes + 264] = 'N';
+    WriteAll(path + "_", file);
+    EXPECT_TRUE(OpenContainer(path + "_", kPassword).checksumMatched);
+    EXPECT_EQ(CryptFile(path + "_", kPassword, Direction::Decrypt, false).outcome, CryptOutcome::Done);
+    EXPECT_EQ(ReadAll(path), plain);
+}
+
+TEST(Container, DescriptionIsStoredCutAndReadBack)
+{
+    TempFolder dir;
+    const std::string path = dir / "d.bin";
+    WriteAll(path, Pattern(10, 1));
+    const std::string longText(300, 'x');
+    const auto r = CryptFile(path, kPassword, Direction::Encrypt, false, longText);
+    EXPECT_EQ(r.description, std::string(255, 'x'));
+    const auto view = OpenContainer(path + "_", kPassword);
+    EXPECT_TRUE(view.checksumMatched);
+    EXPECT_EQ(view.description, std::string(255, 'x'));
+    EXPECT_EQ(CryptFile(path + "_", kPassword, Direction::Decrypt, false).description, std::string(255, 'x'));
+}
+
+struct NameCase {
+    const char* name;
+    std::string in;
+    bool encrypted;
+    std::string plain;
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Names : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(Names, AreJudgedByTheFinalUnderscore)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(IsEncryptedName(c.in), c.encrypted);
+    EXPECT_EQ(PlainName(c.in), c.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Container, Names, ::testing::Values(
+    NameCase{"jpg", "foto.jpg_", true, "foto.jpg"},
+    NameCase{"plain", "foto.jpg", false, "foto.jpg"},
+    NameCase{"underscore_only", "_", true, "_"},
+    NameCase{"two_underscores", "__", true, "_"},
+    NameCase{"empty", "", false, ""},
+    NameCase{"inner_underscore", "a_b", false, "a_b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Container, WrongDirectionAndNamelessFilesChangeNothing)
+{
+    TempFolder dir;
+    WriteAll(dir / "x.jpg_", Pattern(20, 1));
+    WriteAll(dir / "y.jpg", Pattern(20, 2));
+    WriteAll(dir / "_", WholeFileContainer(Pattern(20, 3), kPassword));
+    const auto before = dir.Names();
+
+    EXPECT_EQ(CryptFile(dir / "x.jpg_", kPassword, Direction::Encrypt, false).outcome, CryptOutcome::NotApplicable);
+    EXPECT_EQ(CryptFile(dir / "y.jpg", kPassword, Direction::Decrypt, false).outcome, CryptOutcome::NotApplicable);
+    const auto nameless = CryptFile(dir / "_", kPassword, Direction::Decrypt, false);
+    EXPECT_EQ(nameless.outcome, CryptOutcome::NoPlainName);
+    EXPECT_FALSE(nameless.reported);
+    EXPECT_EQ(dir.Names(), before);
+    EXPECT_EQ(ReadAll(dir / "_"), WholeFileContainer(Pattern(20, 3), kPassword));
+}
+
+TEST(Container, ShortFileFailsTheChecksum)
+{
+    TempFolder dir;
+    for (std::size_t n : {0u, 1u, 363u}) {
+        const std::string path = dir / ("short" + std::to_string(n) + "_");
+        WriteAll(path, Pattern(n, n));
+        const auto view = OpenContainer(path, kPassword);
+        EXPECT_FALSE(view.checksumMatched) << n;
+        EXPECT_FALSE(view.hasTrailer) << n;
+        const auto r = CryptFile(path, kPassword, Direction::Decrypt, false);
+        EXPECT_EQ(r.outcome, CryptOutcome::WrongPassword) << n;
+        EXPECT_TRUE(r.wrongPassword) << n;
+        EXPECT_EQ(ReadAll(path), Pattern(n, n)) << n;
+    }
+}
+
+TEST(Container, WeakPasswordWritesNothing)
+{
+    TempFolder dir;
+    const std::string path = dir / "w.txt";
+    WriteAll(path, Pattern(30, 1));
+    for (const Password& pw : {Password::FromCp1252("weak51473"), Password{}}) {
+        const auto r = CryptFile(path, pw, Direction::Encrypt, false);
+        EXPECT_EQ(r.outcome, CryptOutcome::WeakKey);
+        EXPECT_TRUE(r.resultName.empty());
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"w.txt"});
+    }
+}
+
+// A marked source cannot be deleted: the new file is written and stays
+// beside it, and no result name is reported.
+TEST(Container, ReadOnlySourceStaysBesideTheNewFile)
+{
+    TempFolder dir;
+    const std::string path = dir / "ro.jpg";
+    const auto plain = Pattern(64, 5);
+    WriteAll(path, plain);
+    SetMarked(path, true);
+
+    const auto enc = CryptFile(path, kPassword, Direction::Encrypt, false);
+    EXPECT_EQ(enc.outcome, CryptOutcome::SourceKept);
+    EXPECT_TRUE(enc.resultName.empty());
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ro.jpg", "ro.jpg_"}));
+    EXPECT_EQ(ReadAll(path), plain);
+    EXPECT_TRUE(OpenContainer(path + "_", kPassword).checksumMatched);
+    EXPECT_FALSE(telvarin::fileops::IsMarkedReadOnly(path + "_")) << "the new file is not marked";
+
+    // The other way round: the marked plain file is in the way of the
+    // decrypted one, so nothing is replaced.
+    EXPECT_THROW(CryptFile(path + "_", kPassword, Direction::Decrypt, false), FileError);
+    EXPECT_EQ(ReadAll(path), plain);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ro.jpg", "ro.jpg_"}));
+
+    // A marked encrypted file decrypts, and stays.
+    SetMarked(path, false);
+    ASSERT_TRUE(telvarin::fileops::DeleteFile(path));
+    SetMarked(path + "_", true);
+    const auto dec = CryptFile(path + "_", kPassword, Direction::Decrypt, false);
+    EXPECT_EQ(dec.outcome, CryptOutcome::SourceKept);
+    EXPECT_EQ(ReadAll(path), plain);
+}
+
+TEST(Container, NewFileKeepsTheSourcePermissions)
+{
+    TempFolder dir;
+    const std::string path = dir / "p.bin";
+    WriteAll(path, Pattern(9, 9));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(CryptFile(path, kPassword, Direction::Encrypt, false).outcome, CryptOutcome::Done);
+    struct stat st {};
+    ASSERT_EQ(stat((path + "_").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(Container, UnreadableSourceRaisesAndDeletesNothing)
+{
+    TempFolder dir;
+    EXPECT_THROW(CryptFile(dir / "missing.jpg", kPassword, Direction::Encrypt, false), FileError);
+    fs::create_directory(dir / "folder_");
+    EXPECT_THROW(CryptFile(dir / "folder_", kPassword, Direction::Decrypt, false), FileError);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"folder_"});
+}
+
+TEST(FileOps, MarkedFilesRefuseDeleteAndRename)
+{
+    TempFolder dir;
+    const std::string a = dir / "a";
+    const std::string b = dir / "b";
+    WriteAll(a, {1});
+    WriteAll(b, {2});
+    SetMarked(a, true);
+    EXPECT_TRUE(telvarin::fileops::IsMarkedReadOnly(a));
+    EXPECT_FALSE(telvarin::fileops::IsMarkedReadOnly(b));
+    EXPECT_TRUE(telvarin::fileops::IsMarkedReadOnly(dir / "missing")) << "unreadable mode counts as marked";
+    EXPECT_FALSE(telvarin::fileops::DeleteFile(a));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_FALSE(telvarin::fileops::RenameFile(a, dir / "c"));
+    EXPECT_FALSE(telvarin::fileops::RenameFile(b, a)) << "a marked file in the way is not replaced";
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(telvarin::fileops::RenameFile(b, dir / "c"));
+    EXPECT_TRUE(telvarin::fileops::DeleteFile(dir / "c"));
+}
+
+TEST(FileOps, AtomicWriterNamesOnlyOnCommit)
+{
+    TempFolder dir;
+    const std::string target = dir / "out.txt";
+    {
+        telvarin::fileops::AtomicWriter w(target, 0644);
+        w.Write("abc", 3);
+        const std::string temp = telvarin::fileops::NameOf(w.temporaryPath());
+        EXPECT_TRUE(telvarin::fileops::IsTemporaryName(temp)) << temp;
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{temp});
+    }
+    EXPECT_TRUE(dir.Names().empty()) << "abandoned without a commit";
+    telvarin::fileops::AtomicWriter w(target, 0644);
+    w.Write("abc", 3);
+    w.Commit();
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(ReadAll(target), (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
+} // namespace
