@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "crypto/blowfish.h"
 #include "crypto/secure_wipe.h"
 #include "text/cp1252.h"
 #include "text/trim.h"
@@ -16,6 +17,7 @@ const char* PasswordErrorText(PasswordError e) noexcept
     case PasswordError::None: return "";
     case PasswordError::Illegal: return "Password ilegal! Elija otro Password";
     case PasswordError::Empty: return "Debe ingresar el Password.";
+    case PasswordError::Weak: return "Password inseguro! Elija otro Password";
     }
     return "";
 }
@@ -86,6 +88,13 @@ Password Password::FromUtf8(std::string_view utf8, PasswordError& error)
     Password pw = FromCp1252(*bytes);
     SecureWipe(bytes->data(), bytes->size());
     return pw;
+}
+
+PasswordError Password::CheckKey() const
+{
+    if (empty()) return PasswordError::Empty;
+    KeySchedule ks;
+    return SetupKey(ks, data(), size()) ? PasswordError::None : PasswordError::Weak;
 }
 
 bool operator==(const Password& a, const Password& b) noexcept

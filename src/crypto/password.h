@@ -15,6 +15,7 @@ enum class PasswordError {
     None,
     Illegal, // "Password ilegal! Elija otro Password"
     Empty,   // "Debe ingresar el Password."
+    Weak,    // "Password inseguro! Elija otro Password": its key fails the weak-key test
 };
 
 const char* PasswordErrorText(PasswordError e) noexcept;
@@ -45,6 +46,10 @@ public:
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
     void Clear() noexcept;
+
+    // Whether the password makes a usable key: Empty, Weak or None. Costs one
+    // key set-up.
+    PasswordError CheckKey() const;
 
     friend bool operator==(const Password& a, const Password& b) noexcept;
 

@@ -1,0 +1,156 @@
+#include "terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+#include "crypto/file_ops.h"
+#include "crypto/secure_wipe.h"
+
+namespace telvarin::cryptcli {
+namespace {
+
+// The terminal state to put back if a signal arrives while echo is off.
+int gTtyFd = -1;
+struct termios gSavedTermios;
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction gSavedActions[3];
+
+void RestoreAndReraise(int sig)
+{
+    if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSAFLUSH, &gSavedTermios);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void CatchSignals()
+{
+    struct sigaction sa {};
+    sa.sa_handler = RestoreAndReraise;
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &gSavedActions[i]);
+}
+
+void ReleaseSignals()
+{
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &gSavedActions[i], nullptr);
+}
+
+std::string HumanBytes(double bytes)
+{
+    static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    int unit = 0;
+    while (bytes >= 1024 && unit < 4) {
+        bytes /= 1024;
+        ++unit;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, kUnits[unit]);
+    return buf;
+}
+
+} // namespace
+
+std::optional<std::string> ReadSecretLine(const char* prompt)
+{
+    const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct termios old {};
+    const bool isTty = tcgetattr(fd, &old) == 0;
+    if (isTty) {
+        gSavedTermios = old;
+        gTtyFd = fd;
+        CatchSignals();
+        struct termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    if (write(fd, prompt, std::char_traits<char>::length(prompt)) < 0) {
+        // The prompt is a courtesy; reading goes on.
+    }
+    std::string line;
+    line.reserve(1024); // no reallocation leaves a copy behind for ordinary lengths
+    bool gotNewline = false;
+    char c;
+    for (;;) {
+        const ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (c == '\n') {
+            gotNewline = true;
+            break;
+        }
+        line.push_back(c);
+    }
+    if (isTty) {
+        tcsetattr(fd, TCSAFLUSH, &old);
+        gTtyFd = -1;
+        ReleaseSignals();
+    }
+    close(fd);
+    c = 0;
+    if (!gotNewline && line.empty()) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::string ReadFirstLine(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw fileops::FileError(path, errno ? errno : ENOENT);
+    std::string line;
+    std::getline(in, line);
+    if (in.bad()) throw fileops::FileError(path, EIO);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+void Wipe(std::string& s) noexcept
+{
+    crypto::SecureWipe(s.data(), s.size());
+    s.clear();
+}
+
+ProgressLine::ProgressLine(bool enabled)
+    : enabled_(enabled && isatty(STDERR_FILENO))
+{
+}
+
+ProgressLine::~ProgressLine() { Finish(); }
+
+void ProgressLine::Start(const std::string& label)
+{
+    label_ = label;
+    start_ = last_ = std::chrono::steady_clock::now();
+}
+
+void ProgressLine::Update(uint64_t done, uint64_t total)
+{
+    if (!enabled_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(100) && done < total) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? double(done) / seconds / 1e6 : 0;
+    std::fprintf(stderr, "\r\033[K%s  %s / %s  %.1f MB/s", label_.c_str(), HumanBytes(double(done)).c_str(),
+                 HumanBytes(double(total)).c_str(), rate);
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+void ProgressLine::Finish()
+{
+    if (enabled_ && drawn_) {
+        std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+    }
+    drawn_ = false;
+}
+
+} // namespace telvarin::cryptcli
