@@ -14,6 +14,10 @@ int RunDescribe(const std::vector<std::string>& files);
 // dropped, palette applied).
 int RunPpm(const std::vector<std::string>& args);
 
+// telvarin-info --exif FILE...: the EXIF listing of each JPEG, one tag a line,
+// UTF-8 (exif_command.cpp).
+int RunExif(const std::vector<std::string>& files);
+
 // Writes the usage text to standard error and returns 2.
 int Usage();
 

@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     const std::string& first = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (first == "--ppm") return RunPpm(rest);
+    if (first == "--exif") return RunExif(rest);
     if (first == "--") return RunDescribe(rest);
     if (first.size() > 1 && first[0] == '-' && first[1] == '-') return Usage();
     return RunDescribe(args);
