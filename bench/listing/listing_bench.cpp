@@ -7,9 +7,9 @@
 //   mixed/   60,000 files of a numbered camera series plus 40,000 mixed names
 //            with assorted extensions (the scatter orders it alphabetically)
 //   series/  100,000 files of one numbered series (ordered by number)
-// Every ListFolder run starts from an empty icon cache, so its icon requests
-// (counter "icon_requests") are those of a first listing; the desktop icon
-// provider is the real one.
+// Every "ListFolder" run starts from an empty icon cache, so its icon requests
+// (counter "icon_requests") are those of a first listing; "ListFolder again"
+// lists the folder it already shows. The desktop icon provider is the real one.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -133,6 +133,22 @@ void BM_ListFolder(benchmark::State& st, const std::string& sub)
     st.counters["numeric_order"] = numeric ? 1 : 0;
 }
 
+// Listing the same folder again (F5, the watcher): the icon cache is warm and
+// the previous 100,000 rows are released inside the call.
+void BM_Relist(benchmark::State& st, const std::string& sub)
+{
+    const QString folder = QString::fromStdString(benchRoot() + "/" + sub + "/");
+    telvarin::ViewerState state;
+    state.ignoredExtensions = {QStringLiteral(".mp3"), QStringLiteral(".dat")};
+    state.smartOrder = true;
+    CountingIcons icons(desktopIcons());
+    telvarin::browser::FolderBrowser browser(state, icons);
+    browser.ListFolder(folder);
+    const long before = icons.requests;
+    for (auto _ : st) browser.ListFolder(folder);
+    st.counters["icon_requests"] = static_cast<double>(icons.requests - before);
+}
+
 // The floor: read the names and sort them bytewise, nothing else.
 void BM_ReaddirSort(benchmark::State& st, const std::string& sub)
 {
@@ -215,6 +231,7 @@ int main(int argc, char** argv)
                 ->UseRealTime();
         };
         reg("ListFolder", BM_ListFolder);
+        reg("ListFolder again", BM_Relist);
         reg("readdir+sort", BM_ReaddirSort);
         reg("ls -f", BM_LsUnsorted);
         reg("LC_ALL=C ls", BM_LsSortedC);
