@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,8 +173,10 @@ void BM_QDirEntryListSorted(benchmark::State& st, const std::string& sub)
     }
 }
 
-// Runs a command with its output thrown away and waits for it.
-void runQuiet(const std::vector<std::string>& argv, char** envp)
+// Runs a command with its output thrown away and waits for it. Returns the
+// processor time it used (user + system, seconds), comparable to the "CPU"
+// column of the in-process benchmarks when other work shares the machine.
+double runQuiet(const std::vector<std::string>& argv, char** envp)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -187,14 +190,19 @@ void runQuiet(const std::vector<std::string>& argv, char** envp)
         std::exit(1);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
     posix_spawn_file_actions_destroy(&actions);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 void BM_LsUnsorted(benchmark::State& st, const std::string& sub)
 {
     const std::string folder = benchRoot() + "/" + sub;
-    for (auto _ : st) runQuiet({"ls", "-f", folder}, environ);
+    double cpu = 0;
+    for (auto _ : st) cpu += runQuiet({"ls", "-f", folder}, environ);
+    st.counters["child_cpu_ms"] = 1000 * cpu / static_cast<double>(st.iterations());
 }
 
 void BM_LsSortedC(benchmark::State& st, const std::string& sub)
@@ -208,7 +216,9 @@ void BM_LsSortedC(benchmark::State& st, const std::string& sub)
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    for (auto _ : st) runQuiet({"ls", folder}, envp.data());
+    double cpu = 0;
+    for (auto _ : st) cpu += runQuiet({"ls", folder}, envp.data());
+    st.counters["child_cpu_ms"] = 1000 * cpu / static_cast<double>(st.iterations());
 }
 
 } // namespace
