@@ -1,0 +1,70 @@
+#include "formats/autodesk_reader.h"
+
+namespace telvarin::formats::autodesk {
+
+using namespace support;
+
+namespace {
+
+struct Header {
+    uint16_t width, height;
+    uint8_t depth, compression;
+};
+
+std::optional<Header> parse(std::span<const uint8_t> b)
+{
+    if (b.size() < 32) return std::nullopt;
+    auto le16 = [&](size_t o) { return uint16_t(b[o] | (b[o + 1] << 8)); };
+    if (le16(0) != 0x9119) return std::nullopt;
+    Header h{le16(2), le16(4), b[10], b[11]};
+    if (h.width == 0 || h.height == 0 || h.depth != 8 || h.compression != 0) return std::nullopt;
+    return h;
+}
+
+}  // namespace
+
+std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
+{
+    auto h = parse(bytes);
+    if (!h) return std::nullopt;
+    HeaderFacts f;
+    f.width = h->width;
+    f.height = h->height;
+    f.bitsPerSample = 8;
+    f.samplesPerPixel = 1;
+    f.bitsPerPixel = 8;
+    f.scheme = Scheme::Indexed;
+    return f;
+}
+
+RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+{
+    auto h = parse(bytes);
+    if (!h) failInvalid(kShortName);
+    report(progress, Stage::Preparing, 0);
+
+    ByteCursor in(bytes, kShortName);
+    in.seek(32);
+    auto map = in.take(768);
+    uint8_t palette[768];
+    for (int i = 0; i < 768; ++i) palette[i] = scaleTo8(map[i] & 63, 63);
+
+    RgbaImage image;
+    allocate(image, h->width, h->height, kShortName);
+    RowReporter rows(progress, h->height);
+    for (uint32_t y = 0; y < h->height; ++y) {
+        auto src = in.take(h->width);
+        uint8_t* out = image.row(y);
+        for (uint32_t x = 0; x < h->width; ++x) {
+            const uint8_t* c = palette + 3 * src[x];
+            out[4 * x] = c[0];
+            out[4 * x + 1] = c[1];
+            out[4 * x + 2] = c[2];
+            out[4 * x + 3] = 255;
+        }
+        rows.rowsDone(y + 1);
+    }
+    return image;
+}
+
+}  // namespace telvarin::formats::autodesk

@@ -1,0 +1,132 @@
+#include "formats/pcd_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace telvarin::formats::pcd {
+
+using namespace support;
+
+namespace {
+
+bool hasSignature(std::span<const uint8_t> b)
+{
+    return b.size() >= kSignatureOffset + 7 && std::memcmp(&b[kSignatureOffset], "PCD_IPI", 7) == 0;
+}
+
+// 0: as stored, 1: turned a quarter counter-clockwise, 2: half turn,
+// 3: a quarter clockwise.
+unsigned orientation(std::span<const uint8_t> b)
+{
+    return b.size() > kOrientationOffset ? b[kOrientationOffset] & 3 : 0;
+}
+
+// Doubles a plane in both directions: even positions take the stored sample,
+// odd positions the average of the two neighbours (the last one repeats).
+std::vector<uint8_t> upsample(const std::vector<uint8_t>& half, uint32_t hw, uint32_t hh)
+{
+    const uint32_t w = hw * 2, h = hh * 2;
+    std::vector<uint8_t> wide(size_t(w) * hh);
+    for (uint32_t y = 0; y < hh; ++y) {
+        const uint8_t* s = &half[size_t(y) * hw];
+        uint8_t* d = &wide[size_t(y) * w];
+        for (uint32_t x = 0; x < hw; ++x) {
+            d[2 * x] = s[x];
+            d[2 * x + 1] = x + 1 < hw ? uint8_t((s[x] + s[x + 1] + 1) / 2) : s[x];
+        }
+    }
+    std::vector<uint8_t> full(size_t(w) * h);
+    for (uint32_t y = 0; y < hh; ++y) {
+        const uint8_t* a = &wide[size_t(y) * w];
+        const uint8_t* b = y + 1 < hh ? &wide[size_t(y + 1) * w] : a;
+        std::memcpy(&full[size_t(2 * y) * w], a, w);
+        uint8_t* d = &full[size_t(2 * y + 1) * w];
+        for (uint32_t x = 0; x < w; ++x) d[x] = uint8_t((a[x] + b[x] + 1) / 2);
+    }
+    return full;
+}
+
+uint8_t clip(double v)
+{
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
+
+}  // namespace
+
+void yccToRgb(uint8_t y, uint8_t c1, uint8_t c2, uint8_t rgb[3])
+{
+    const double l = 1.3584 * y;
+    const double chroma1 = 2.2179 * (int(c1) - 156);
+    const double chroma2 = 1.8215 * (int(c2) - 137);
+    rgb[0] = clip(l + chroma2);
+    rgb[1] = clip(l - 0.194 * chroma1 - 0.509 * chroma2);
+    rgb[2] = clip(l + chroma1);
+}
+
+std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
+{
+    if (!hasSignature(bytes)) return std::nullopt;
+    HeaderFacts f;
+    const bool turned = orientation(bytes) % 2 == 1;
+    f.width = turned ? kBaseHeight : kBaseWidth;
+    f.height = turned ? kBaseWidth : kBaseHeight;
+    f.bitsPerSample = 8;
+    f.samplesPerPixel = 3;
+    f.bitsPerPixel = 24;
+    f.scheme = Scheme::YCbCr;
+    return f;
+}
+
+RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+{
+    if (!hasSignature(bytes)) failInvalid(kShortName);
+    report(progress, Stage::Preparing, 0);
+
+    constexpr uint32_t w = kBaseWidth, h = kBaseHeight, hw = w / 2, hh = h / 2;
+    ByteCursor in(bytes, kShortName);
+    in.seek(kBaseOffset);
+
+    // Rows come in pairs: two luma rows, then one row of each chroma channel.
+    report(progress, Stage::LoadingData, 0);
+    std::vector<uint8_t> luma(size_t(w) * h), c1(size_t(hw) * hh), c2(size_t(hw) * hh);
+    for (uint32_t pair = 0; pair < hh; ++pair) {
+        auto src = in.take(2 * w + 2 * hw);
+        std::memcpy(&luma[size_t(2 * pair) * w], src.data(), 2 * w);
+        std::memcpy(&c1[size_t(pair) * hw], src.data() + 2 * w, hw);
+        std::memcpy(&c2[size_t(pair) * hw], src.data() + 2 * w + hw, hw);
+    }
+    report(progress, Stage::LoadingData, 100);
+
+    report(progress, Stage::Upsampling, 0);
+    std::vector<uint8_t> fullC1 = upsample(c1, hw, hh);
+    report(progress, Stage::Upsampling, 50);
+    std::vector<uint8_t> fullC2 = upsample(c2, hw, hh);
+    report(progress, Stage::Upsampling, 100);
+
+    const unsigned turn = orientation(bytes);
+    const bool quarter = turn % 2 == 1;
+    RgbaImage image;
+    allocate(image, quarter ? h : w, quarter ? w : h, kShortName);
+    RowReporter rows(progress, h);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            size_t i = size_t(y) * w + x;
+            uint32_t ox = x, oy = y;
+            switch (turn) {
+            case 1: ox = y; oy = w - 1 - x; break;           // counter-clockwise
+            case 2: ox = w - 1 - x; oy = h - 1 - y; break;
+            case 3: ox = h - 1 - y; oy = x; break;           // clockwise
+            default: break;
+            }
+            uint8_t* px = image.row(oy) + size_t(ox) * 4;
+            yccToRgb(luma[i], fullC1[i], fullC2[i], px);
+            px[3] = 255;
+        }
+        rows.rowsDone(y + 1);
+    }
+    return image;
+}
+
+}  // namespace telvarin::formats::pcd

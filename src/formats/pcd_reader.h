@@ -1,0 +1,29 @@
+#pragma once
+// Kodak Photo CD image packs: the Base resolution (768 x 512), stored as
+// PhotoYCC with the two colour channels at half resolution in both
+// directions. The colour channels are doubled in size by averaging
+// neighbouring samples (stage "Upsampling..."), then converted to RGB.
+// The orientation recorded in the image pack turns the picture.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "formats/reader_support.h"
+
+namespace telvarin::formats::pcd {
+
+inline constexpr const char* kShortName = "PCD";
+inline constexpr uint32_t kBaseWidth = 768;
+inline constexpr uint32_t kBaseHeight = 512;
+inline constexpr size_t kBaseOffset = 0x30000;     // sector 96
+inline constexpr size_t kSignatureOffset = 0x800;  // "PCD_IPI"
+inline constexpr size_t kOrientationOffset = 0xE02;
+
+std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
+support::RgbaImage decode(std::span<const uint8_t> bytes, support::ProgressSink* progress);
+
+// PhotoYCC (8-bit luma and two chroma samples) to 8-bit RGB, clipped.
+void yccToRgb(uint8_t y, uint8_t c1, uint8_t c2, uint8_t rgb[3]);
+
+}  // namespace telvarin::formats::pcd

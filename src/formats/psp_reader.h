@@ -1,0 +1,22 @@
+#pragma once
+// Paint Shop Pro images ("Paint Shop Pro Image File", file format major
+// version 3 or later): the composite of the raster layers of the layer bank,
+// each drawn at its saved rectangle with its opacity and transparency mask,
+// visible layers only, in file order (the bottom layer first). Channel data
+// uncompressed, run-length encoded or LZ77 (zlib) compressed; 24-bit RGB,
+// 8-bit grey and 8-bit palette pictures.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "formats/reader_support.h"
+
+namespace telvarin::formats::psp {
+
+inline constexpr const char* kShortName = "PSP";
+
+std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
+support::RgbaImage decode(std::span<const uint8_t> bytes, support::ProgressSink* progress);
+
+}  // namespace telvarin::formats::psp

@@ -1,0 +1,20 @@
+#pragma once
+// SGI image files (magic 474): verbatim or run-length encoded, 1 or 2 bytes
+// per channel, 1 to 4 channels (grey, grey + alpha, RGB, RGBA; further
+// channels are ignored), stored bottom row first. 16-bit channels keep their
+// high byte. Only the normal colour-map type (0) is read.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "formats/reader_support.h"
+
+namespace telvarin::formats::sgi {
+
+inline constexpr const char* kShortName = "sgi, bw or rgb(a)";
+
+std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
+support::RgbaImage decode(std::span<const uint8_t> bytes, support::ProgressSink* progress);
+
+}  // namespace telvarin::formats::sgi
