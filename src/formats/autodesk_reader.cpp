@@ -37,11 +37,10 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
     return f;
 }
 
-RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 {
     auto h = parse(bytes);
     if (!h) failInvalid(kShortName);
-    report(progress, Stage::Preparing, 0);
 
     ByteCursor in(bytes, kShortName);
     in.seek(32);
@@ -50,8 +49,8 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     for (int i = 0; i < 768; ++i) palette[i] = scaleTo8(map[i] & 63, 63);
 
     RgbaImage image;
-    allocate(image, h->width, h->height, kShortName);
-    RowReporter rows(progress, h->height);
+    allocate(ctx, image, h->width, h->height, kShortName);
+    RowReporter rows(ctx, h->height);
     for (uint32_t y = 0; y < h->height; ++y) {
         auto src = in.take(h->width);
         uint8_t* out = image.row(y);
@@ -67,4 +66,29 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     return image;
 }
 
+
 }  // namespace telvarin::formats::autodesk
+
+namespace telvarin::formats {
+
+bool TAutodeskGraphic::Signature(std::span<const uint8_t> bytes) const
+{
+    return bytes.size() >= 2 && (bytes[0] | (bytes[1] << 8)) == 0x9119;
+}
+
+std::optional<support::HeaderFacts> TAutodeskGraphic::Facts(std::span<const uint8_t> bytes) const
+{
+    return autodesk::readHeader(bytes);
+}
+
+support::RgbaImage TAutodeskGraphic::Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx)
+{
+    return autodesk::decode(bytes, ctx);
+}
+
+std::unique_ptr<TGraphicExGraphic> CreateAutodeskGraphic()
+{
+    return std::make_unique<TAutodeskGraphic>();
+}
+
+}  // namespace telvarin::formats

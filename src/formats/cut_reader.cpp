@@ -5,6 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include "formats/errors.h"
 
 namespace telvarin::formats::cut {
 
@@ -20,7 +23,10 @@ std::optional<Header> parse(std::span<const uint8_t> b)
 {
     if (b.size() < 6) return std::nullopt;
     Header h{uint16_t(b[0] | (b[1] << 8)), uint16_t(b[2] | (b[3] << 8))};
-    if (h.width == 0 || h.height == 0) return std::nullopt;
+    // The third word is reserved and always 0: with no signature, it and a
+    // first line that fits in the file are what tell a CUT picture.
+    if (h.width == 0 || h.height == 0 || b[4] != 0 || b[5] != 0) return std::nullopt;
+    if (b.size() >= 8 && size_t(b[6] | (b[7] << 8)) > b.size() - 8) return std::nullopt;
     return h;
 }
 
@@ -65,11 +71,10 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
     return f;
 }
 
-RgbaImage decode(std::span<const uint8_t> bytes, std::span<const uint8_t> paletteBytes, ProgressSink* progress)
+RgbaImage decode(std::span<const uint8_t> bytes, std::span<const uint8_t> paletteBytes, DecodeContext& ctx)
 {
     auto h = parse(bytes);
     if (!h) failInvalid(kShortName);
-    report(progress, Stage::Preparing, 0);
 
     Palette palette;
     for (unsigned i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
@@ -79,10 +84,10 @@ RgbaImage decode(std::span<const uint8_t> bytes, std::span<const uint8_t> palett
     }
 
     RgbaImage image;
-    allocate(image, h->width, h->height, kShortName);
+    allocate(ctx, image, h->width, h->height, kShortName);
     ByteCursor in(bytes, kShortName);
     in.seek(6);
-    RowReporter rows(progress, h->height);
+    RowReporter rows(ctx, h->height);
     for (uint32_t y = 0; y < h->height; ++y) {
         // Each line is preceded by its packed length; decode within it.
         ByteCursor line(in.take(in.le16()), kShortName);
@@ -135,4 +140,47 @@ std::string paletteFileFor(const std::string& picturePath)
     return {};
 }
 
+
+bool signature(std::span<const uint8_t> bytes)
+{
+    return parse(bytes).has_value();
+}
+
 }  // namespace telvarin::formats::cut
+
+namespace telvarin::formats {
+
+bool TCUTGraphic::Signature(std::span<const uint8_t> bytes) const
+{
+    return cut::signature(bytes);
+}
+
+std::optional<support::HeaderFacts> TCUTGraphic::Facts(std::span<const uint8_t> bytes) const
+{
+    return cut::readHeader(bytes);
+}
+
+support::RgbaImage TCUTGraphic::Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx)
+{
+    // The palette lives in a file beside the picture; without one (a picture
+    // read from memory, or no .pal) the indices show as grey levels.
+    std::vector<uint8_t> palette;
+    if (!FileName().empty()) {
+        const std::string path = cut::paletteFileFor(FileName());
+        if (!path.empty()) {
+            try {
+                palette = ReadWholeFile(path, cut::kMaxPaletteFile);
+            } catch (const EGraphicError&) {
+                palette.clear();
+            }
+        }
+    }
+    return cut::decode(bytes, palette, ctx);
+}
+
+std::unique_ptr<TGraphicExGraphic> CreateCUTGraphic()
+{
+    return std::make_unique<TCUTGraphic>();
+}
+
+}  // namespace telvarin::formats

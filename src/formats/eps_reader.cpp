@@ -1,5 +1,8 @@
 #include "formats/eps_reader.h"
 
+#include "formats/errors.h"
+#include "formats/registry.h"
+
 namespace telvarin::formats::eps {
 
 std::optional<std::span<const uint8_t>> tiffPreview(std::span<const uint8_t> b)
@@ -16,3 +19,38 @@ std::optional<std::span<const uint8_t>> tiffPreview(std::span<const uint8_t> b)
 }
 
 }  // namespace telvarin::formats::eps
+
+namespace telvarin::formats {
+
+bool TEPSGraphic::ReadProperties(Stream& stream, int)
+{
+    ResetProperties();
+    return eps::tiffPreview(stream.Rest()).has_value();
+}
+
+void TEPSGraphic::DecodeStream(Stream& stream)
+{
+    BeginDecode(stream);
+    const auto preview = eps::tiffPreview(stream.Rest());
+    if (!preview) throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, eps::kShortName));
+    ProgressStart(stage::kPreparing);
+    // The preview is an ordinary TIFF file: the TIFF reader decodes it, with
+    // this picture's limits and progress.
+    auto tiff = FileFormatList().CreateReader("tif");
+    tiff->SetLimits(limits());
+    tiff->SetProgressHandler([this](const ProgressEvent& e) {
+        if (e.stage == ProgressStage::Running) ReportProgress(e.stage, e.percent, e.redraw, e.rect, e.text);
+    });
+    tiff->LoadFromMemory(*preview);
+    properties_ = tiff->ImageProperties();
+    bitmap_ = tiff->TakeBitmap();
+    stream.Seek(stream.size());
+    ProgressEnd();
+}
+
+std::unique_ptr<TGraphicExGraphic> CreateEPSGraphic()
+{
+    return std::make_unique<TEPSGraphic>();
+}
+
+}  // namespace telvarin::formats

@@ -17,3 +17,26 @@ inline constexpr const char* kShortName = "EPS";
 std::optional<std::span<const uint8_t>> tiffPreview(std::span<const uint8_t> bytes);
 
 }  // namespace telvarin::formats::eps
+
+#include <memory>
+
+#include "formats/graphic.h"
+
+namespace telvarin::formats {
+
+// Shows the TIFF preview through the reader registered for "tif". The
+// properties are those of the preview.
+class TEPSGraphic : public TGraphicExGraphic {
+public:
+    std::string_view ShortName() const override { return eps::kShortName; }
+    // True when the binary header names a preview inside the data.
+    bool ReadProperties(Stream& stream, int imageIndex) override;
+    // Data without the binary header (or whose preview lies outside the data)
+    // raises "Cannot load image. Invalid or unexpected EPS image format.".
+    void DecodeStream(Stream& stream) override;
+};
+
+std::unique_ptr<TGraphicExGraphic> CreateEPSGraphic();
+inline constexpr ReaderClass kEPSClass{"TEPSGraphic", &CreateEPSGraphic};
+
+}  // namespace telvarin::formats

@@ -79,17 +79,16 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
     return f;
 }
 
-RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 {
     if (!hasSignature(bytes)) failInvalid(kShortName);
-    report(progress, Stage::Preparing, 0);
 
     constexpr uint32_t w = kBaseWidth, h = kBaseHeight, hw = w / 2, hh = h / 2;
     ByteCursor in(bytes, kShortName);
     in.seek(kBaseOffset);
 
     // Rows come in pairs: two luma rows, then one row of each chroma channel.
-    report(progress, Stage::LoadingData, 0);
+    report(ctx, Stage::LoadingData, 0);
     std::vector<uint8_t> luma(size_t(w) * h), c1(size_t(hw) * hh), c2(size_t(hw) * hh);
     for (uint32_t pair = 0; pair < hh; ++pair) {
         auto src = in.take(2 * w + 2 * hw);
@@ -97,19 +96,19 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
         std::memcpy(&c1[size_t(pair) * hw], src.data() + 2 * w, hw);
         std::memcpy(&c2[size_t(pair) * hw], src.data() + 2 * w + hw, hw);
     }
-    report(progress, Stage::LoadingData, 100);
+    report(ctx, Stage::LoadingData, 100);
 
-    report(progress, Stage::Upsampling, 0);
+    report(ctx, Stage::Upsampling, 0);
     std::vector<uint8_t> fullC1 = upsample(c1, hw, hh);
-    report(progress, Stage::Upsampling, 50);
+    report(ctx, Stage::Upsampling, 50);
     std::vector<uint8_t> fullC2 = upsample(c2, hw, hh);
-    report(progress, Stage::Upsampling, 100);
+    report(ctx, Stage::Upsampling, 100);
 
     const unsigned turn = orientation(bytes);
     const bool quarter = turn % 2 == 1;
     RgbaImage image;
-    allocate(image, quarter ? h : w, quarter ? w : h, kShortName);
-    RowReporter rows(progress, h);
+    allocate(ctx, image, quarter ? h : w, quarter ? w : h, kShortName);
+    RowReporter rows(ctx, h);
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {
             size_t i = size_t(y) * w + x;
@@ -129,4 +128,34 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     return image;
 }
 
+
+bool signature(std::span<const uint8_t> bytes)
+{
+    return hasSignature(bytes);
+}
+
 }  // namespace telvarin::formats::pcd
+
+namespace telvarin::formats {
+
+bool TPCDGraphic::Signature(std::span<const uint8_t> bytes) const
+{
+    return pcd::signature(bytes);
+}
+
+std::optional<support::HeaderFacts> TPCDGraphic::Facts(std::span<const uint8_t> bytes) const
+{
+    return pcd::readHeader(bytes);
+}
+
+support::RgbaImage TPCDGraphic::Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx)
+{
+    return pcd::decode(bytes, ctx);
+}
+
+std::unique_ptr<TGraphicExGraphic> CreatePCDGraphic()
+{
+    return std::make_unique<TPCDGraphic>();
+}
+
+}  // namespace telvarin::formats

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <span>
 
 #include "formats/reader_support.h"
+#include "formats/self_parsed_graphic.h"
 
 namespace telvarin::formats::pcd {
 
@@ -21,9 +23,26 @@ inline constexpr size_t kSignatureOffset = 0x800;  // "PCD_IPI"
 inline constexpr size_t kOrientationOffset = 0xE02;
 
 std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
-support::RgbaImage decode(std::span<const uint8_t> bytes, support::ProgressSink* progress);
+support::RgbaImage decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx);
 
 // PhotoYCC (8-bit luma and two chroma samples) to 8-bit RGB, clipped.
 void yccToRgb(uint8_t y, uint8_t c1, uint8_t c2, uint8_t rgb[3]);
 
 }  // namespace telvarin::formats::pcd
+
+namespace telvarin::formats {
+
+class TPCDGraphic : public SelfParsedGraphic {
+public:
+    std::string_view ShortName() const override { return pcd::kShortName; }
+
+protected:
+    bool Signature(std::span<const uint8_t> bytes) const override;
+    std::optional<support::HeaderFacts> Facts(std::span<const uint8_t> bytes) const override;
+    support::RgbaImage Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx) override;
+};
+
+std::unique_ptr<TGraphicExGraphic> CreatePCDGraphic();
+inline constexpr ReaderClass kPCDClass{"TPCDGraphic", &CreatePCDGraphic};
+
+}  // namespace telvarin::formats

@@ -78,11 +78,10 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
     return f;
 }
 
-RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 {
     auto h = parse(bytes);
     if (!h) failInvalid(kShortName);
-    report(progress, Stage::Preparing, 0);
     if (!supportedLayout(*h)) failColorFormat(kColorName);
 
     const uint32_t width = h->width(), height = h->height();
@@ -90,8 +89,8 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     if (uint64_t(h->bytesPerLine) * 8 < uint64_t(width) * h->bitsPerPixel) failInvalid(kShortName);
 
     RgbaImage image;
-    allocate(image, width, height, kShortName);
-    const size_t lineBytes = checkedBufferBytes(h->bytesPerLine, h->planes);
+    allocate(ctx, image, width, height, kShortName);
+    const size_t lineBytes = ctx.buffer(h->bytesPerLine, h->planes);
     std::vector<uint8_t> line(lineBytes);
 
     // The 256-colour palette sits in the last 769 bytes, after the marker 12.
@@ -117,7 +116,7 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     // state across lines.
     uint8_t runValue = 0;
     size_t runLeft = 0;
-    RowReporter rows(progress, height);
+    RowReporter rows(ctx, height);
     for (uint32_t y = 0; y < height; ++y) {
         if (h->encoding) {
             size_t o = 0;
@@ -176,4 +175,29 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     return image;
 }
 
+
 }  // namespace telvarin::formats::pcx
+
+namespace telvarin::formats {
+
+bool TPCXGraphic::Signature(std::span<const uint8_t> bytes) const
+{
+    return bytes.size() >= 1 && (bytes[0] == 10 || bytes[0] == 205);
+}
+
+std::optional<support::HeaderFacts> TPCXGraphic::Facts(std::span<const uint8_t> bytes) const
+{
+    return pcx::readHeader(bytes);
+}
+
+support::RgbaImage TPCXGraphic::Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx)
+{
+    return pcx::decode(bytes, ctx);
+}
+
+std::unique_ptr<TGraphicExGraphic> CreatePCXGraphic()
+{
+    return std::make_unique<TPCXGraphic>();
+}
+
+}  // namespace telvarin::formats

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <span>
 
 #include "formats/reader_support.h"
+#include "formats/self_parsed_graphic.h"
 
 namespace telvarin::formats::pcx {
 
@@ -18,6 +20,23 @@ inline constexpr const char* kShortName = "PCX or SCR";
 inline constexpr const char* kColorName = "PCX";
 
 std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
-support::RgbaImage decode(std::span<const uint8_t> bytes, support::ProgressSink* progress);
+support::RgbaImage decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx);
 
 }  // namespace telvarin::formats::pcx
+
+namespace telvarin::formats {
+
+class TPCXGraphic : public SelfParsedGraphic {
+public:
+    std::string_view ShortName() const override { return pcx::kShortName; }
+
+protected:
+    bool Signature(std::span<const uint8_t> bytes) const override;
+    std::optional<support::HeaderFacts> Facts(std::span<const uint8_t> bytes) const override;
+    support::RgbaImage Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx) override;
+};
+
+std::unique_ptr<TGraphicExGraphic> CreatePCXGraphic();
+inline constexpr ReaderClass kPCXClass{"TPCXGraphic", &CreatePCXGraphic};
+
+}  // namespace telvarin::formats

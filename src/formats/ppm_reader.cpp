@@ -110,14 +110,13 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
     return f;
 }
 
-RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 {
     auto h = parse(bytes);
     if (!h) failInvalid(kShortName);
-    report(progress, Stage::Preparing, 0);
 
     RgbaImage image;
-    allocate(image, h->width, h->height, kShortName);
+    allocate(ctx, image, h->width, h->height, kShortName);
     const unsigned samples = (h->kind == 3 || h->kind == 6) ? 3 : 1;
     const bool text = h->kind <= 3;
     const bool wide = h->maxValue > 255;
@@ -125,7 +124,7 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     TextReader t(bytes, h->dataStart);
     ByteCursor in(bytes, kReadName);
     in.seek(h->dataStart);
-    RowReporter rows(progress, h->height);
+    RowReporter rows(ctx, h->height);
     std::vector<uint8_t> packed;
     if (h->kind == 4) packed.resize((size_t(h->width) + 7) / 8);
 
@@ -168,4 +167,29 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     return image;
 }
 
+
 }  // namespace telvarin::formats::ppm
+
+namespace telvarin::formats {
+
+bool TPPMGraphic::Signature(std::span<const uint8_t> bytes) const
+{
+    return bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6';
+}
+
+std::optional<support::HeaderFacts> TPPMGraphic::Facts(std::span<const uint8_t> bytes) const
+{
+    return ppm::readHeader(bytes);
+}
+
+support::RgbaImage TPPMGraphic::Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx)
+{
+    return ppm::decode(bytes, ctx);
+}
+
+std::unique_ptr<TGraphicExGraphic> CreatePPMGraphic()
+{
+    return std::make_unique<TPPMGraphic>();
+}
+
+}  // namespace telvarin::formats

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <span>
 
 #include "formats/reader_support.h"
+#include "formats/self_parsed_graphic.h"
 
 namespace telvarin::formats::ppm {
 
@@ -17,6 +19,23 @@ inline constexpr const char* kShortName = "PBM, PGM or PPM";
 inline constexpr const char* kReadName = "PPM";
 
 std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
-support::RgbaImage decode(std::span<const uint8_t> bytes, support::ProgressSink* progress);
+support::RgbaImage decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx);
 
 }  // namespace telvarin::formats::ppm
+
+namespace telvarin::formats {
+
+class TPPMGraphic : public SelfParsedGraphic {
+public:
+    std::string_view ShortName() const override { return ppm::kShortName; }
+
+protected:
+    bool Signature(std::span<const uint8_t> bytes) const override;
+    std::optional<support::HeaderFacts> Facts(std::span<const uint8_t> bytes) const override;
+    support::RgbaImage Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx) override;
+};
+
+std::unique_ptr<TGraphicExGraphic> CreatePPMGraphic();
+inline constexpr ReaderClass kPPMClass{"TPPMGraphic", &CreatePPMGraphic};
+
+}  // namespace telvarin::formats

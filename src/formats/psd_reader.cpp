@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/errors.h"
+
 namespace telvarin::formats::psd {
 
 using namespace support;
@@ -106,17 +108,16 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
         in.skip(in.be32());
         uint16_t c = in.be16();
         f.packing = c == 0 ? Packing::None : c == 1 ? Packing::PackBits : Packing::Other;
-    } catch (const ReaderFailure&) {
+    } catch (const EGraphicError&) {
         f.packing = Packing::Other;
     }
     return f;
 }
 
-RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 {
     auto h = parse(bytes);
     if (!h) failInvalid(kShortName);
-    report(progress, Stage::Preparing, 0);
 
     ByteCursor in(bytes, kShortName);
     in.seek(26);
@@ -133,13 +134,13 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     const unsigned used = std::min<unsigned>(h->channels, colour + (alpha ? 1 : 0));
 
     RgbaImage image;
-    allocate(image, h->width, h->height, kShortName);
+    allocate(ctx, image, h->width, h->height, kShortName);
     image.hasAlpha = alpha;
-    const size_t rowBytes = h->depth == 1 ? (size_t(h->width) + 7) / 8 : checkedBufferBytes(h->width, h->depth / 8);
-    const size_t planeBytes = checkedBufferBytes(rowBytes, h->height);
-    std::vector<uint8_t> planes(checkedBufferBytes(planeBytes, used));
+    const size_t rowBytes = h->depth == 1 ? (size_t(h->width) + 7) / 8 : ctx.buffer(h->width, h->depth / 8);
+    const size_t planeBytes = ctx.buffer(rowBytes, h->height);
+    std::vector<uint8_t> planes(ctx.buffer(planeBytes, used));
 
-    report(progress, Stage::LoadingData, 0);
+    report(ctx, Stage::LoadingData, 0);
     if (compression == 0) {
         for (unsigned c = 0; c < used; ++c) {
             auto src = in.take(planeBytes);
@@ -147,7 +148,7 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
         }
     } else {
         // Byte counts of every row of every channel, then the packed rows.
-        const size_t rowsTotal = checkedBufferBytes(h->height, h->channels);
+        const size_t rowsTotal = ctx.buffer(h->height, h->channels);
         std::vector<uint16_t> counts(rowsTotal);
         for (auto& c : counts) c = in.be16();
         for (unsigned c = 0; c < used; ++c) {
@@ -158,10 +159,10 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
             }
         }
     }
-    report(progress, Stage::LoadingData, 100);
+    report(ctx, Stage::LoadingData, 100);
 
     const unsigned step = h->depth == 16 ? 2 : 1;
-    RowReporter rows(progress, h->height);
+    RowReporter rows(ctx, h->height);
     for (uint32_t y = 0; y < h->height; ++y) {
         uint8_t* out = image.row(y);
         auto sample = [&](unsigned c, uint32_t x) {
@@ -212,4 +213,29 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     return image;
 }
 
+
 }  // namespace telvarin::formats::psd
+
+namespace telvarin::formats {
+
+bool TPSDGraphic::Signature(std::span<const uint8_t> bytes) const
+{
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "8BPS", 4) == 0;
+}
+
+std::optional<support::HeaderFacts> TPSDGraphic::Facts(std::span<const uint8_t> bytes) const
+{
+    return psd::readHeader(bytes);
+}
+
+support::RgbaImage TPSDGraphic::Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx)
+{
+    return psd::decode(bytes, ctx);
+}
+
+std::unique_ptr<TGraphicExGraphic> CreatePSDGraphic()
+{
+    return std::make_unique<TPSDGraphic>();
+}
+
+}  // namespace telvarin::formats

@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include "formats/errors.h"
+
 namespace telvarin::formats::psp {
 
 using namespace support;
@@ -97,7 +99,7 @@ std::optional<Attributes> readAttributes(std::span<const uint8_t> bytes)
         Attributes a = r.attributes(b);
         if (a.width == 0 || a.height == 0) return std::nullopt;
         return a;
-    } catch (const ReaderFailure&) {
+    } catch (const EGraphicError&) {
         return std::nullopt;
     }
 }
@@ -164,7 +166,7 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
     return f;
 }
 
-RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 {
     Reader r(bytes);
     if (!r.start()) failInvalid(kShortName);
@@ -172,18 +174,17 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     if (first.id != ImageBlock) failInvalid(kShortName);
     const Attributes a = r.attributes(first);
     if (a.width == 0 || a.height == 0) failInvalid(kShortName);
-    report(progress, Stage::Preparing, 0);
     if (a.compression > Lz77) failUnsupported("The compression scheme is", kShortName);
     if (a.depth != 24 && a.depth != 8) failUnsupported("The color depth is", kShortName);
 
     RgbaImage image;
-    allocate(image, a.width, a.height, kShortName);
+    allocate(ctx, image, a.width, a.height, kShortName);
     std::array<std::array<uint8_t, 3>, 256> palette{};
     for (unsigned i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
 
     ByteCursor& in = r.in();
     const bool v4 = r.major() >= 4;
-    report(progress, Stage::LoadingData, 0);
+    report(ctx, Stage::LoadingData, 0);
     while (!in.atEnd()) {
         BlockHeader b = r.block();
         const size_t blockEnd = b.dataStart + b.totalLength;
@@ -261,7 +262,7 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
                         in.seek(chEnd);
                         continue;
                     }
-                    const size_t pixels = checkedBufferBytes(uint64_t(lw), uint64_t(lh));
+                    const size_t pixels = ctx.buffer(uint64_t(lw), uint64_t(lh));
                     std::vector<uint8_t> raw(pixels);
                     in.seek(dataStart);
                     auto packed = in.take(compressed);
@@ -319,17 +320,44 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
         }
         in.seek(blockEnd);
     }
-    report(progress, Stage::LoadingData, 100);
+    report(ctx, Stage::LoadingData, 100);
 
     image.hasAlpha = false;
-    for (size_t i = 3; i < image.pixels.size(); i += 4)
-        if (image.pixels[i] != 255) {
-            image.hasAlpha = true;
-            break;
-        }
-    RowReporter rows(progress, a.height);
+    const auto& pixels = image.bitmap->pixels();
+    for (size_t i = 3; i < pixels.size() && !image.hasAlpha; i += 4) image.hasAlpha = pixels[i] != 255;
+    RowReporter rows(ctx, a.height);
     rows.rowsDone(a.height);
     return image;
 }
 
+
+bool signature(std::span<const uint8_t> bytes)
+{
+    return bytes.size() >= 32 && std::memcmp(bytes.data(), kSignature, 32) == 0;
+}
+
 }  // namespace telvarin::formats::psp
+
+namespace telvarin::formats {
+
+bool TPSPGraphic::Signature(std::span<const uint8_t> bytes) const
+{
+    return psp::signature(bytes);
+}
+
+std::optional<support::HeaderFacts> TPSPGraphic::Facts(std::span<const uint8_t> bytes) const
+{
+    return psp::readHeader(bytes);
+}
+
+support::RgbaImage TPSPGraphic::Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx)
+{
+    return psp::decode(bytes, ctx);
+}
+
+std::unique_ptr<TGraphicExGraphic> CreatePSPGraphic()
+{
+    return std::make_unique<TPSPGraphic>();
+}
+
+}  // namespace telvarin::formats

@@ -8,15 +8,34 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <span>
 
 #include "formats/reader_support.h"
+#include "formats/self_parsed_graphic.h"
 
 namespace telvarin::formats::psp {
 
 inline constexpr const char* kShortName = "PSP";
 
 std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
-support::RgbaImage decode(std::span<const uint8_t> bytes, support::ProgressSink* progress);
+support::RgbaImage decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx);
 
 }  // namespace telvarin::formats::psp
+
+namespace telvarin::formats {
+
+class TPSPGraphic : public SelfParsedGraphic {
+public:
+    std::string_view ShortName() const override { return psp::kShortName; }
+
+protected:
+    bool Signature(std::span<const uint8_t> bytes) const override;
+    std::optional<support::HeaderFacts> Facts(std::span<const uint8_t> bytes) const override;
+    support::RgbaImage Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx) override;
+};
+
+std::unique_ptr<TGraphicExGraphic> CreatePSPGraphic();
+inline constexpr ReaderClass kPSPClass{"TPSPGraphic", &CreatePSPGraphic};
+
+}  // namespace telvarin::formats

@@ -3,60 +3,33 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/reader_limits_bridge.h"
+#include "formats/errors.h"
 
 namespace telvarin::formats::support {
 
-namespace {
-
-std::string fill(const char* pattern, const char* a, const char* b = nullptr)
-{
-    std::string out;
-    const char* args[2] = {a, b};
-    int next = 0;
-    for (const char* p = pattern; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's' && next < 2 && args[next]) {
-            out += args[next++];
-            ++p;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 void failInvalid(const char* shortName)
 {
-    throw ReaderFailure(FailureKind::InvalidFormat,
-                        fill("Cannot load image. Invalid or unexpected %s image format.", shortName));
+    throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, shortName));
 }
 
 void failReadError(const char* shortName)
 {
-    throw ReaderFailure(FailureKind::ReadError, fill("Stream read error in %s file.", shortName));
+    throw EInvalidGraphic(FormatMessage(msg::kStreamReadError, shortName));
 }
 
-void failUnsupported(const char* what, const char* shortName)
+void failUnsupported(std::string_view what, const char* shortName)
 {
-    throw ReaderFailure(FailureKind::Unsupported,
-                        fill("Cannot load image. %s not supported for %s files.", what, shortName));
+    throw EInvalidGraphic(FormatMessage(msg::kNotSupported, what, shortName));
 }
 
 void failColorFormat(const char* shortName)
 {
-    throw ReaderFailure(FailureKind::ColorFormat, fill("Invalid color format in %s file.", shortName));
+    throw EInvalidGraphic(FormatMessage(msg::kInvalidColorFormat, shortName));
 }
 
-void failCompression(const char* message)
+void failCompression(std::string_view message)
 {
-    throw ReaderFailure(FailureKind::Compression, message);
-}
-
-void failLimits(const std::string& message)
-{
-    throw ReaderFailure(FailureKind::Limits, message);
+    throw EGraphicCompression(std::string(message));
 }
 
 void ByteCursor::need(uint64_t count)
@@ -134,30 +107,19 @@ std::span<const uint8_t> ByteCursor::take(uint64_t count)
     return s;
 }
 
-std::span<const uint8_t> ByteCursor::takeUpTo(uint64_t count)
+size_t DecodeContext::buffer(uint64_t a, uint64_t b, uint64_t c)
 {
-    return take(count < remaining() ? count : remaining());
+    const std::string_view name = budget_.formatName();
+    return static_cast<size_t>(budget_.Reserve(CheckedMul(CheckedMul(a, b, name), c, name)));
 }
 
-size_t checkedImageBytes(uint64_t width, uint64_t height, uint64_t channels, const char* shortName)
+void allocate(DecodeContext& ctx, RgbaImage& image, uint32_t width, uint32_t height, const char* shortName)
 {
     if (width == 0 || height == 0) failInvalid(shortName);
-    if (auto message = limits::checkPicture(width, height, channels)) failLimits(*message);
-    return static_cast<size_t>(width * height * channels);
-}
-
-size_t checkedBufferBytes(uint64_t a, uint64_t b, uint64_t c)
-{
-    if (auto message = limits::checkBuffer(a, b, c)) failLimits(*message);
-    return static_cast<size_t>(a * b * c);
-}
-
-void allocate(RgbaImage& image, uint32_t width, uint32_t height, const char* shortName)
-{
-    size_t bytes = checkedImageBytes(width, height, 4, shortName);
+    ctx.bitmap().Allocate(width, height, PixelFormat::Rgba32, ctx.budget());
     image.width = width;
     image.height = height;
-    image.pixels.assign(bytes, 0);
+    image.bitmap = &ctx.bitmap();
 }
 
 void unpackBits(ByteCursor& in, std::span<uint8_t> out)

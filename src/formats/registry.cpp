@@ -4,11 +4,22 @@
 #include <atomic>
 
 #include "formats/errors.h"
+#include "formats/autodesk_reader.h"
 #include "formats/bmp.h"
+#include "formats/cut_reader.h"
+#include "formats/eps_reader.h"
 #include "formats/gif.h"
 #include "formats/ico.h"
 #include "formats/jpeg.h"
+#include "formats/pcd_reader.h"
+#include "formats/pcx_reader.h"
 #include "formats/png.h"
+#include "formats/ppm_reader.h"
+#include "formats/psd_reader.h"
+#include "formats/psp_reader.h"
+#include "formats/rla_reader.h"
+#include "formats/sgi_reader.h"
+#include "formats/targa_reader.h"
 #include "formats/tiff.h"
 
 namespace telvarin::formats {
@@ -36,10 +47,35 @@ constexpr FormatRow kStartupFormats[] = {
     {"jpeg", "", "JPEG images", &kJPEGClass},
     {"rle", "", "Run length encoded Windows bitmaps", &kBitmapClass},
     {"dib", "", "Device independant Windows bitmaps", &kBitmapClass},
+    {"win", "Truevision images", "", &kTargaClass},
+    {"vst", "", "", &kTargaClass},
+    {"vda", "", "", &kTargaClass},
+    {"tga", "", "", &kTargaClass},
+    {"icb", "", "", &kTargaClass},
     {"tiff", "Tagged image file format images", "Macintosh TIFF images", &kTIFFGraphicClass},
     {"tif", "", "PC TIF images", &kTIFFGraphicClass},
     {"fax", "", "GFI fax images", &kTIFFGraphicClass},
+    {"eps", "Encapsulated Postscript images", "", &kEPSClass},
+    {"pcx", "ZSoft Paintbrush images", "", &kPCXClass},
+    {"pcc", "", "", &kPCXClass},
+    {"scr", "", "Word 5.x screen capture images", &kPCXClass},
+    {"rpf", "Alias/Wavefront images", "", &kRLAClass},
+    {"rla", "", "", &kRLAClass},
+    {"sgi", "SGI images", "SGI true color images", &kSGIClass},
+    {"rgba", "", "SGI true color images with alpha", &kSGIClass},
+    {"rgb", "", "SGI true color images", &kSGIClass},
+    {"bw", "", "SGI black/white images", &kSGIClass},
+    {"psd", "Photoshop images", "", &kPSDClass},
+    {"pdd", "", "", &kPSDClass},
+    {"ppm", "Portable map images", "Portable pixel map images", &kPPMClass},
+    {"pgm", "", "Portable gray map images", &kPPMClass},
+    {"pbm", "", "Portable bitmap images", &kPPMClass},
+    {"cel", "Autodesk images", "", &kAutodeskClass},
+    {"pic", "", "", &kAutodeskClass},
+    {"pcd", "Kodak Photo-CD images", "", &kPCDClass},
     {"gif", "CompuServe images", "", &kGIFGraphicClass},
+    {"cut", "Dr. Halo images", "", &kCUTClass},
+    {"psp", "Paintshop Pro images", "", &kPSPClass},
     {"png", "Portable network graphic images", "", &kPNGGraphicClass},
 };
 

@@ -51,16 +51,15 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
     return f;
 }
 
-RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 {
     auto h = parse(bytes);
     if (!h) failInvalid(kShortName);
-    report(progress, Stage::Preparing, 0);
     if (h->channelBits != 8 || (h->matteChannels && h->matteBits != 8))
         failUnsupported("The color depth is", kShortName);
 
     RgbaImage image;
-    allocate(image, h->width, h->height, kShortName);
+    allocate(ctx, image, h->width, h->height, kShortName);
     image.hasAlpha = h->matteChannels > 0;
 
     ByteCursor in(bytes, kShortName);
@@ -71,7 +70,7 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
 
     const unsigned channels = h->colourChannels + h->matteChannels;
     std::vector<uint8_t> samples(h->width);
-    RowReporter rows(progress, h->height);
+    RowReporter rows(ctx, h->height);
     for (uint32_t r = 0; r < h->height; ++r) {
         uint8_t* out = image.row(h->height - 1 - r);
         for (uint32_t x = 0; x < h->width; ++x) out[size_t(x) * 4 + 3] = 255;
@@ -112,4 +111,34 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     return image;
 }
 
+
+bool signature(std::span<const uint8_t> bytes)
+{
+    return parse(bytes).has_value();
+}
+
 }  // namespace telvarin::formats::rla
+
+namespace telvarin::formats {
+
+bool TRLAGraphic::Signature(std::span<const uint8_t> bytes) const
+{
+    return rla::signature(bytes);
+}
+
+std::optional<support::HeaderFacts> TRLAGraphic::Facts(std::span<const uint8_t> bytes) const
+{
+    return rla::readHeader(bytes);
+}
+
+support::RgbaImage TRLAGraphic::Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx)
+{
+    return rla::decode(bytes, ctx);
+}
+
+std::unique_ptr<TGraphicExGraphic> CreateRLAGraphic()
+{
+    return std::make_unique<TRLAGraphic>();
+}
+
+}  // namespace telvarin::formats

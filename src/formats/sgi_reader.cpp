@@ -56,35 +56,34 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
     return f;
 }
 
-RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 {
     auto h = parse(bytes);
     if (!h) failInvalid(kShortName);
-    report(progress, Stage::Preparing, 0);
 
     const uint32_t width = h->xSize, height = h->ySize;
     const unsigned channels = std::min<unsigned>(h->zSize, 4);
     const unsigned bpc = h->bytesPerChannel;
     RgbaImage image;
-    allocate(image, width, height, kShortName);
+    allocate(ctx, image, width, height, kShortName);
     image.hasAlpha = channels == 2 || channels == 4;
 
     ByteCursor in(bytes, kShortName);
-    const size_t rowBytes = checkedBufferBytes(width, bpc);
+    const size_t rowBytes = ctx.buffer(width, bpc);
     std::vector<uint8_t> row(rowBytes);
 
     // RLE files start with the table of row offsets (and lengths), one per row
     // of every channel, channel-major.
     std::vector<uint32_t> starts;
     if (h->storage) {
-        const size_t tableSize = checkedBufferBytes(height, h->zSize, 4);
+        const size_t tableSize = ctx.buffer(height, h->zSize, 4);
         in.seek(512);
         if (in.remaining() < 2 * uint64_t(tableSize)) failReadError(kShortName);
         starts.resize(size_t(height) * h->zSize);
         for (auto& s : starts) s = in.be32();
     }
 
-    RowReporter rows(progress, height);
+    RowReporter rows(ctx, height);
     for (uint32_t r = 0; r < height; ++r) {
         uint8_t* out = image.row(height - 1 - r);
         for (unsigned z = 0; z < channels; ++z) {
@@ -134,4 +133,29 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     return image;
 }
 
+
 }  // namespace telvarin::formats::sgi
+
+namespace telvarin::formats {
+
+bool TSGIGraphic::Signature(std::span<const uint8_t> bytes) const
+{
+    return bytes.size() >= 2 && ((bytes[0] << 8) | bytes[1]) == 474;
+}
+
+std::optional<support::HeaderFacts> TSGIGraphic::Facts(std::span<const uint8_t> bytes) const
+{
+    return sgi::readHeader(bytes);
+}
+
+support::RgbaImage TSGIGraphic::Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx)
+{
+    return sgi::decode(bytes, ctx);
+}
+
+std::unique_ptr<TGraphicExGraphic> CreateSGIGraphic()
+{
+    return std::make_unique<TSGIGraphic>();
+}
+
+}  // namespace telvarin::formats

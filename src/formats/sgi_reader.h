@@ -6,15 +6,34 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <span>
 
 #include "formats/reader_support.h"
+#include "formats/self_parsed_graphic.h"
 
 namespace telvarin::formats::sgi {
 
 inline constexpr const char* kShortName = "sgi, bw or rgb(a)";
 
 std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
-support::RgbaImage decode(std::span<const uint8_t> bytes, support::ProgressSink* progress);
+support::RgbaImage decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx);
 
 }  // namespace telvarin::formats::sgi
+
+namespace telvarin::formats {
+
+class TSGIGraphic : public SelfParsedGraphic {
+public:
+    std::string_view ShortName() const override { return sgi::kShortName; }
+
+protected:
+    bool Signature(std::span<const uint8_t> bytes) const override;
+    std::optional<support::HeaderFacts> Facts(std::span<const uint8_t> bytes) const override;
+    support::RgbaImage Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx) override;
+};
+
+std::unique_ptr<TGraphicExGraphic> CreateSGIGraphic();
+inline constexpr ReaderClass kSGIClass{"TSGIGraphic", &CreateSGIGraphic};
+
+}  // namespace telvarin::formats

@@ -102,11 +102,10 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
     return f;
 }
 
-RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
+RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 {
     auto h = parse(bytes);
     if (!h) failInvalid(kShortName);
-    report(progress, Stage::Preparing, 0);
 
     ByteCursor in(bytes, kShortName);
     in.seek(18);
@@ -129,14 +128,14 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     }
 
     RgbaImage image;
-    allocate(image, h->width, h->height, kShortName);
+    allocate(ctx, image, h->width, h->height, kShortName);
     const size_t pixelCount = size_t(h->width) * h->height;
-    const size_t dataBytes = checkedBufferBytes(pixelCount, pixelBytes);
+    const size_t dataBytes = ctx.buffer(pixelCount, pixelBytes);
 
     // Pixel values in file order; run-length packets may cross rows.
     std::vector<uint8_t> raw;
     if (h->imageType & 8) {
-        report(progress, Stage::LoadingData, 0);
+        report(ctx, Stage::LoadingData, 0);
         raw.resize(dataBytes);
         size_t done = 0;
         while (done < dataBytes) {
@@ -163,7 +162,7 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     const bool useAlpha = (h->depth == 32 && alphaBits > 0) || (h->depth == 16 && alphaBits == 1);
     image.hasAlpha = useAlpha || (kind == 3 && h->depth == 16) ||
                      (kind == 1 && (h->mapBits == 32 || (h->mapBits == 16 && alphaBits == 1)));
-    RowReporter rows(progress, h->height);
+    RowReporter rows(ctx, h->height);
     for (uint32_t r = 0; r < h->height; ++r) {
         uint32_t y = topDown ? r : h->height - 1 - r;
         uint8_t* out = image.row(y);
@@ -186,4 +185,34 @@ RgbaImage decode(std::span<const uint8_t> bytes, ProgressSink* progress)
     return image;
 }
 
+
+bool signature(std::span<const uint8_t> bytes)
+{
+    return parse(bytes).has_value();
+}
+
 }  // namespace telvarin::formats::targa
+
+namespace telvarin::formats {
+
+bool TTargaGraphic::Signature(std::span<const uint8_t> bytes) const
+{
+    return targa::signature(bytes);
+}
+
+std::optional<support::HeaderFacts> TTargaGraphic::Facts(std::span<const uint8_t> bytes) const
+{
+    return targa::readHeader(bytes);
+}
+
+support::RgbaImage TTargaGraphic::Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx)
+{
+    return targa::decode(bytes, ctx);
+}
+
+std::unique_ptr<TGraphicExGraphic> CreateTargaGraphic()
+{
+    return std::make_unique<TTargaGraphic>();
+}
+
+}  // namespace telvarin::formats

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <span>
 
 #include "formats/reader_support.h"
+#include "formats/self_parsed_graphic.h"
 
 namespace telvarin::formats::targa {
 
@@ -19,7 +21,24 @@ inline constexpr const char* kShortName = "TGA";
 // can decode. Never throws.
 std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
 
-// Decodes the whole picture. Throws support::ReaderFailure.
-support::RgbaImage decode(std::span<const uint8_t> bytes, support::ProgressSink* progress);
+// Decodes the whole picture. Throws the contract's errors (errors.h).
+support::RgbaImage decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx);
 
 }  // namespace telvarin::formats::targa
+
+namespace telvarin::formats {
+
+class TTargaGraphic : public SelfParsedGraphic {
+public:
+    std::string_view ShortName() const override { return targa::kShortName; }
+
+protected:
+    bool Signature(std::span<const uint8_t> bytes) const override;
+    std::optional<support::HeaderFacts> Facts(std::span<const uint8_t> bytes) const override;
+    support::RgbaImage Decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx) override;
+};
+
+std::unique_ptr<TGraphicExGraphic> CreateTargaGraphic();
+inline constexpr ReaderClass kTargaClass{"TTargaGraphic", &CreateTargaGraphic};
+
+}  // namespace telvarin::formats

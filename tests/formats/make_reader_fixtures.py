@@ -104,8 +104,10 @@ def tga_reference(name, fixture):
     alpha = os.path.join(TMP, 't-alpha.pgm')
     sh('tgatoppm', '--alphaout=' + alpha, fixture, stdout=open(rgb, 'wb'))
     w, h, px = read_pnm(rgb)
-    _, _, ap = read_pnm(alpha)
-    write_reference(name, w, h, [(p[0], p[1], p[2], a[0]) for p, a in zip(px, ap)])
+    if name.endswith('.pam'):
+        _, _, ap = read_pnm(alpha)
+        px = [(p[0], p[1], p[2], a[0]) for p, a in zip(px, ap)]
+    write_reference(name, w, h, px)
 
 sh('convert', SRC, '-type', 'truecolor', '-compress', 'none', out('targa-truecolor-raw.tga'))
 sh('convert', SRC, '-type', 'truecolor', '-compress', 'rle', out('targa-truecolor-rle.tga'))
@@ -143,6 +145,8 @@ open(out('word-screen-capture.scr'), 'wb').write(bytes(data))
 # 8 bits in 2 planes: a layout no PCX writer uses.
 data = bytearray(open(out('pcx-8bit-palette.pcx'), 'rb').read()); data[65] = 2
 open(out('pcx-8bit-2planes-bad-layout.pcx'), 'wb').write(bytes(data))
+data = bytearray(open(out('pcx-8bit-palette.pcx'), 'rb').read()); struct.pack_into('<HH', data, 4, 30, 0)
+open(out('pcx-bad-window.pcx'), 'wb').write(bytes(data))   # xMin beyond xMax
 data = bytearray(open(out('pcx-8bit-palette.pcx'), 'rb').read()); data[0] = 11
 open(out('pcx-bad-manufacturer.pcx'), 'wb').write(bytes(data))
 
@@ -159,6 +163,8 @@ data = bytearray(open(out('sgi-rgb-rle.rgb'), 'rb').read())
 open(out('sgi-rle-truncated.rgb'), 'wb').write(bytes(data[:len(data) - 40]))
 data[0] = 0
 open(out('sgi-bad-magic.sgi'), 'wb').write(bytes(data))
+data = bytearray(open(out('sgi-rgb-rle.rgb'), 'rb').read()); data[2] = 2   # no storage type 2
+open(out('sgi-bad-storage.sgi'), 'wb').write(bytes(data))
 
 # ---- Photoshop: references from ImageMagick reading the fixture back (its
 # indexed reader fails on its own files, so the indexed reference is the source).
@@ -170,7 +176,10 @@ sh('convert', SRC, '-type', 'truecolor', '-depth', '16', out('psd-rgb-16bit.psd'
 sh('convert', C16, '-colorspace', 'cmyk', out('psd-cmyk.psd'))
 sh('convert', C2, '-monochrome', out('psd-bitmap.psd'))
 sh('convert', C16, '-type', 'palette', 'psd:' + out('psd-indexed.pdd'))
-for n in ['psd-rgb-raw', 'psd-rgb-packbits', 'psd-rgba-packbits', 'psd-grey', 'psd-rgb-16bit', 'psd-cmyk', 'psd-bitmap']:
+# ImageMagick blends the colour of translucent PSD pixels when reading them
+# back; the alpha fixture's reference is its source.
+write_reference('psd-rgba-packbits.ref.pam', *read_pnm(SRCA))
+for n in ['psd-rgb-raw', 'psd-rgb-packbits', 'psd-grey', 'psd-rgb-16bit', 'psd-cmyk', 'psd-bitmap']:
     im_reference(n + ('.ref.pam' if 'rgba' in n else '.ref.ppm'), out(n + '.psd') + '[0]')
 write_reference('psd-indexed.ref.ppm', *read_pnm(C16))
 # ZIP compression (code 2) in the merged image's compression word.
@@ -198,12 +207,15 @@ for y in range(h):
     if y == 5: lines.append('# a comment between rows')
 open(out('ppm-p3-text-comments.ppm'), 'w').write('\n'.join(lines) + '\n')
 for n in ['pbm-p1-text.pbm', 'pgm-p2-text.pgm', 'pbm-p4-binary.pbm', 'pgm-p5-binary.pgm', 'ppm-p6-binary.ppm',
-          'ppm-p6-16bit.ppm', 'ppm-p3-text-comments.ppm']:
+          'ppm-p6-16bit.ppm']:
     im_reference(n.rsplit('.', 1)[0] + '.ref.ppm', out(n))
+# Scaling the samples of maximum 1000 back to 8 bits, rounded, gives the source.
+write_reference('ppm-p3-text-comments.ref.ppm', *read_pnm(SRC))
 data = open(out('ppm-p6-binary.ppm'), 'rb').read()
 open(out('ppm-p6-truncated.ppm'), 'wb').write(data[:len(data) - 50])
 open(out('ppm-p3-truncated.ppm'), 'w').write('\n'.join(lines[:9]) + '\n')
 open(out('ppm-bad-magic.ppm'), 'wb').write(b'P9\n' + data[3:])
+open(out('ppm-bad-header.ppm'), 'wb').write(b'P6\n23 x17\n255\n' + data[15:])
 
 # ---- Autodesk Animator cel: built here from the 16-colour source.
 w, h, px = read_pnm(C16)
@@ -218,6 +230,7 @@ six = lambda v: (v >> 2) * 255 // 63 + (1 if ((v >> 2) * 255) % 63 * 2 >= 63 els
 write_reference('autodesk-palette.ref.ppm', w, h, [tuple(six(v) for v in p[:3]) + (255,) for p in px])
 open(out('autodesk-bad-signature.pic'), 'wb').write(b'\x18\x91' + cel[2:])
 open(out('autodesk-truncated.pic'), 'wb').write(cel[:32 + 768 + 50])
+open(out('autodesk-depth16.cel'), 'wb').write(cel[:10] + b'\x10' + cel[11:])
 
 # ---- Dr. Halo CUT with its palette file; the reference is ImageMagick's reading.
 def cut_line(row):
@@ -348,6 +361,8 @@ open(out('psp-bad-signature.psp'), 'wb').write(b'Paint Shop Pro Image Fill' + ps
 open(out('psp-jpeg-compression.psp'), 'wb').write(psp_file(4, 3 - 0) if False else psp_file(4, 2).replace(
     struct.pack('<dBHH', 72.0, 1, 2, 24), struct.pack('<dBHH', 72.0, 1, 3, 24)))
 write_reference('psp.ref.pam', w, h, pxa)
+v2 = bytearray(psp_file(4, 2)); v2[32] = 2
+open(out('psp-version2.psp'), 'wb').write(bytes(v2))
 
 # ---- Kodak Photo CD: Base image built here from the source, scaled up 768 x 512
 # by ImageMagick, converted to PhotoYCC with 2 x 2 averaged chroma; the
