@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"PspV4Rle", "psp-v4-rle.psp", "psp.ref.pam"},
         DecodeCase{"PspV3Uncompressed", "psp-v3-uncompressed.psp", "psp.ref.pam"},
         DecodeCase{"PspV3Lz77", "psp-v3-lz77.psp", "psp.ref.pam"},
-        DecodeCase{"PcdBaseUpsampled", "pcd-base.pcd", "pcd-base.ref.ppm"}),
+        DecodeCase{"PcdBaseUpsampled", "pcd-base.pcd", "pcd-base.ref.ppm"},
+        DecodeCase{"EpsTiffPreview", "eps-tiff-preview.eps", "source-23x17.ppm"}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 struct FailureCase {
