@@ -91,6 +91,8 @@ void TICOGraphic::DecodeStream(Stream& stream)
         ResetProperties();
         return;
     }
+    // The fourth byte of a 32-bit icon pixel is its alpha.
+    if (h.bitCount == 32 && h.compression == dib::kRgb) h.masks[3] = 0xFF000000u;
     properties_.width = h.width;
     properties_.height = h.height;
     properties_.bitsPerPixel = h.bitCount;
@@ -100,12 +102,12 @@ void TICOGraphic::DecodeStream(Stream& stream)
 
     bitmap_.Allocate(h.width, h.height, PixelFormat::Rgba32, budget);
     bool ownAlpha = false;
-    for (uint32_t y = 0; y < h.height && h.bitCount == 32; ++y)
+    for (uint32_t y = 0; y < h.height && colour.format() == PixelFormat::Rgba32; ++y)
         for (uint32_t x = 0; x < h.width; ++x) ownAlpha |= (colour.row(y)[x * 4 + 3] != 0);
     for (uint32_t y = 0; y < h.height; ++y)
         for (uint32_t x = 0; x < h.width; ++x) {
             auto px = colour.PixelRgba(x, y);
-            if (h.bitCount == 32 && !ownAlpha) px[3] = 255;
+            if (!ownAlpha) px[3] = 255;
             std::memcpy(bitmap_.row(y) + x * 4, px.data(), 4);
         }
     // 32-bit icons for recent systems carry their own alpha: the mask is then

@@ -10,8 +10,9 @@ namespace telvarin::info {
 // telvarin-info FILE...: per file, "FILE: DESCRIPTION WxH" (natural size).
 int RunDescribe(const std::vector<std::string>& files);
 
-// telvarin-info --ppm OUT FILE: the decoded pixels as a binary PPM (P6, alpha
-// dropped, palette applied).
+// telvarin-info --ppm [--scale N] OUT FILE: the decoded pixels as a binary PPM
+// (P6, alpha dropped, palette applied; OUT "-" is standard output). --scale 2, 4
+// or 8 decodes a JPEG at that fraction of its size.
 int RunPpm(const std::vector<std::string>& args);
 
 // telvarin-info --exif FILE...: the EXIF listing of each JPEG, one tag a line,

@@ -14,7 +14,7 @@ using namespace telvarin::formats;
 int Usage()
 {
     std::fputs("usage: telvarin-info FILE...\n"
-               "       telvarin-info --ppm OUT FILE\n",
+               "       telvarin-info --ppm [--scale 1|2|4|8] OUT FILE\n",
                stderr);
     return 2;
 }

@@ -1,0 +1,4 @@
+# Fuzz targets of the picture readers, one per reader family.
+foreach(target jpeg png tiff gif bmp color)
+  telvarin_add_fuzzer(NAME formats_${target} SOURCE ${CMAKE_CURRENT_LIST_DIR}/formats_${target}.cpp LIBS telvarin::formats)
+endforeach()
