@@ -59,22 +59,19 @@ const std::vector<ExpectedRow> kExpected = {
     {"png", "Portable network graphic images"},
 };
 
-// The registered extensions keep the order and descriptions of the table above
-// (readers are registered as they are built, so the registry holds an ordered
-// subset of it; the rows present are compared exactly).
 TEST(FormatsRegistry, StartupRegistrationsKeepOrderAndDescriptions)
 {
     TFileFormatList list;
     list.RegisterStartupFormats();
-    size_t next = 0;
-    for (const auto& e : list.Extensions()) {
-        while (next < kExpected.size() && e.extension != kExpected[next].extension) ++next;
-        ASSERT_LT(next, kExpected.size()) << e.extension << " is registered out of order or unexpectedly";
-        EXPECT_EQ(list.Description(e), kExpected[next].description) << e.extension;
-        ++next;
+    ASSERT_EQ(list.Extensions().size(), kExpected.size());
+    for (size_t i = 0; i < kExpected.size(); ++i) {
+        const TExtensionEntry& e = list.Extensions()[i];
+        EXPECT_EQ(e.extension, kExpected[i].extension) << "row " << i;
+        EXPECT_EQ(list.Description(e), kExpected[i].description) << e.extension;
     }
-    for (const char* ext : {"jfif", "jpg", "jpe", "jpeg", "wmf", "emf"})
-        EXPECT_NE(list.FindExtension(ext), nullptr) << ext;
+    // .fax opens with the TIFF reader, .scr with the PCX reader.
+    EXPECT_EQ(list.FindExtension("fax")->readerClass, list.FindExtension("tif")->readerClass);
+    EXPECT_EQ(list.FindExtension("SCR")->readerClass, list.FindExtension("pcx")->readerClass);
 }
 
 TEST(FormatsRegistry, ExtensionsCompareIgnoringCase)
