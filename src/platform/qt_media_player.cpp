@@ -1,0 +1,298 @@
+// The media player on Qt Multimedia (GStreamer underneath on Debian): a
+// QMediaPlayer drawing into a QVideoWidget, with a small transport bar of our
+// own under the picture, all inside one container widget.
+
+#include <climits>
+
+#include <QAction>
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMediaDevices>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+#include <QWidget>
+
+#include "platform/media_player.h"
+
+namespace telvarin::platform {
+namespace {
+
+int shiftBits(Qt::KeyboardModifiers m) {
+    int s = 0;
+    if (m & Qt::ShiftModifier) s |= kShiftShift;
+    if (m & Qt::ControlModifier) s |= kShiftCtrl;
+    if (m & Qt::AltModifier) s |= kShiftAlt;
+    return s;
+}
+
+class QtMediaPlayer final : public MediaPlayer {
+public:
+    explicit QtMediaPlayer(QWidget* parent) : container_(new QWidget(parent)) {
+        container_->setObjectName(QStringLiteral("WMP"));
+        container_->setFocusPolicy(Qt::StrongFocus);
+        auto* layout = new QVBoxLayout(container_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        video_ = new QVideoWidget(container_);
+        video_->setAspectRatioMode(Qt::KeepAspectRatio);
+        layout->addWidget(video_, 1);
+        buildBar(layout);
+
+        // Without any audio device the pipeline is built without a sound sink,
+        // so that pictures still play on a machine with no sound.
+        if (!QMediaDevices::audioOutputs().isEmpty()) {
+            audio_ = new QAudioOutput(&player_);
+            player_.setAudioOutput(audio_);
+        }
+        player_.setVideoOutput(video_);
+        connect(video_->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
+            if (f.isValid() && f.width() > 0 && f.height() > 0) frame_ = f.size();
+        });
+        connect(&player_, &QMediaPlayer::mediaStatusChanged, this,
+                [this](QMediaPlayer::MediaStatus s) { onMediaStatus(s); });
+        connect(&player_, &QMediaPlayer::playbackStateChanged, this,
+                [this](QMediaPlayer::PlaybackState s) { onPlaybackState(s); });
+        connect(&player_, &QMediaPlayer::errorOccurred, this, [this] { emit statusChange(); });
+        connect(&player_, &QMediaPlayer::durationChanged, this, [this](qint64 d) {
+            position_->setRange(0, static_cast<int>(std::min<qint64>(d, INT_MAX)));
+        });
+        connect(&player_, &QMediaPlayer::positionChanged, this, [this](qint64 p) {
+            if (!position_->isSliderDown()) position_->setValue(static_cast<int>(std::min<qint64>(p, INT_MAX)));
+        });
+
+        container_->installEventFilter(this);
+        video_->installEventFilter(this);
+        applyContextMenu();
+        setVolume(MediaPlayer::volume());
+    }
+
+    ~QtMediaPlayer() override {
+        player_.stop();
+        player_.setVideoOutput(nullptr);
+        delete container_.data();  // may already be gone with its parent window
+    }
+
+    void setUrl(const QString& path) override {
+        MediaPlayer::setUrl(path);
+        announcedOpen_ = false;
+        frame_ = QSize();
+        setPlayState(kPlayUndefined, false);
+        if (path.isEmpty()) {
+            player_.setSource(QUrl());
+            setOpenState(kOpenUndefined);
+            return;
+        }
+        setOpenState(kOpenMediaChanging);
+        player_.setSource(QUrl::fromLocalFile(path));
+    }
+
+    int openState() const override { return openState_; }
+    int playState() const override { return playState_; }
+    void play() override { player_.play(); }
+    void pause() override { player_.pause(); }
+    void stop() override { player_.stop(); }
+
+    void setVolume(int v) override {
+        MediaPlayer::setVolume(v);
+        if (audio_) audio_->setVolume(static_cast<float>(MediaPlayer::volume()) / 100.0f);
+        volumeSlider_->setValue(MediaPlayer::volume());
+    }
+
+    void setUiMode(const QString& mode) override {
+        MediaPlayer::setUiMode(mode);
+        bar_->setVisible(mode == QLatin1String("full"));
+    }
+
+    void setEnableContextMenu(bool on) override {
+        MediaPlayer::setEnableContextMenu(on);
+        applyContextMenu();
+    }
+
+    void setFullScreen(bool on) override {
+        MediaPlayer::setFullScreen(on);
+        video_->setFullScreen(on);
+    }
+
+    void setStretchToFit(bool on) override {
+        MediaPlayer::setStretchToFit(on);
+        video_->setAspectRatioMode(on ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio);
+    }
+
+    int imageSourceWidth() const override { return sourceSize().width(); }
+    int imageSourceHeight() const override { return sourceSize().height(); }
+
+    QString durationString() const override {
+        if (openState_ != kOpenMediaOpen) return {};
+        return durationText(player_.duration());
+    }
+
+    QWidget* widget() override { return container_; }
+
+    void setObjectRects(const QRect& r) override {
+        MediaPlayer::setObjectRects(r);
+        container_->setGeometry(r);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if ((watched == container_ || watched == video_) && e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            emit keyDown(k->key(), shiftBits(k->modifiers()));
+            return true;
+        }
+        return MediaPlayer::eventFilter(watched, e);
+    }
+
+private:
+    void buildBar(QVBoxLayout* layout) {
+        bar_ = new QWidget(container_);
+        bar_->setObjectName(QStringLiteral("WMPControls"));
+        auto* h = new QHBoxLayout(bar_);
+        h->setContentsMargins(2, 1, 2, 1);
+        playButton_ = new QToolButton(bar_);
+        playButton_->setAutoRaise(true);
+        playButton_->setIcon(container_->style()->standardIcon(QStyle::SP_MediaPlay));
+        playButton_->setToolTip(QStringLiteral("Reproducir / Pausa"));
+        connect(playButton_, &QToolButton::clicked, this, [this] {
+            if (player_.playbackState() == QMediaPlayer::PlayingState) player_.pause();
+            else player_.play();
+        });
+        position_ = new QSlider(Qt::Horizontal, bar_);
+        position_->setToolTip(QStringLiteral("Posición"));
+        connect(position_, &QSlider::sliderMoved, this, [this](int v) { player_.setPosition(v); });
+        volumeSlider_ = new QSlider(Qt::Horizontal, bar_);
+        volumeSlider_->setRange(0, 100);
+        volumeSlider_->setFixedWidth(70);
+        volumeSlider_->setToolTip(QStringLiteral("Volumen"));
+        connect(volumeSlider_, &QSlider::valueChanged, this, [this](int v) {
+            if (v != MediaPlayer::volume()) setVolume(v);
+        });
+        h->addWidget(playButton_);
+        h->addWidget(position_, 1);
+        h->addWidget(volumeSlider_);
+        layout->addWidget(bar_);
+
+        auto add = [this](const QString& text, auto fn) {
+            auto* a = new QAction(text, container_);
+            connect(a, &QAction::triggered, this, fn);
+            container_->addAction(a);
+        };
+        add(QStringLiteral("Reproducir"), [this] { play(); });
+        add(QStringLiteral("Pausa"), [this] { pause(); });
+        add(QStringLiteral("Detener"), [this] { stop(); });
+    }
+
+    void applyContextMenu() {
+        container_->setContextMenuPolicy(MediaPlayer::enableContextMenu() ? Qt::ActionsContextMenu
+                                                                          : Qt::PreventContextMenu);
+    }
+
+    QSize sourceSize() const {
+        if (openState_ != kOpenMediaOpen || !player_.hasVideo()) return {0, 0};
+        if (frame_.isValid()) return frame_;
+        // Before the first frame is drawn, the stream's declared size.
+        const QSize declared = player_.metaData().value(QMediaMetaData::Resolution).toSize();
+        return declared.isValid() ? declared : QSize(0, 0);
+    }
+
+    void setOpenState(int s) {
+        if (s == openState_) return;
+        openState_ = s;
+        emit openStateChange(s);
+    }
+
+    void setPlayState(int s, bool announce = true) {
+        if (s == playState_) return;
+        playState_ = s;
+        if (announce) emit playStateChange(s);
+    }
+
+    void onMediaStatus(QMediaPlayer::MediaStatus s) {
+        switch (s) {
+        case QMediaPlayer::LoadingMedia:
+            setOpenState(kOpenMediaLoading);
+            break;
+        case QMediaPlayer::LoadedMedia:
+            // The toolkit reports "loaded" again after every stop; the viewer
+            // starts playback on "open", so it is announced once per address.
+            if (!announcedOpen_) {
+                announcedOpen_ = true;
+                setOpenState(kOpenMediaOpen);
+            }
+            break;
+        case QMediaPlayer::BufferingMedia:
+        case QMediaPlayer::StalledMedia:
+            if (player_.playbackState() == QMediaPlayer::PlayingState) setPlayState(kPlayBuffering);
+            break;
+        case QMediaPlayer::BufferedMedia:
+            if (player_.playbackState() == QMediaPlayer::PlayingState) setPlayState(kPlayPlaying);
+            break;
+        case QMediaPlayer::EndOfMedia:
+            if (!announcedOpen_) {
+                // A medium so short that it ended before "loaded" was seen.
+                announcedOpen_ = true;
+                setOpenState(kOpenMediaOpen);
+            }
+            setPlayState(kPlayMediaEnded);
+            playButton_->setIcon(container_->style()->standardIcon(QStyle::SP_MediaPlay));
+            break;
+        case QMediaPlayer::InvalidMedia:
+            setOpenState(kOpenUndefined);
+            break;
+        case QMediaPlayer::NoMedia:
+            break;
+        }
+        emit statusChange();
+    }
+
+    void onPlaybackState(QMediaPlayer::PlaybackState s) {
+        playButton_->setIcon(container_->style()->standardIcon(
+            s == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+        switch (s) {
+        case QMediaPlayer::PlayingState:
+            setPlayState(kPlayPlaying);
+            break;
+        case QMediaPlayer::PausedState:
+            setPlayState(kPlayPaused);
+            break;
+        case QMediaPlayer::StoppedState:
+            // At the end of the medium the toolkit stops; "ended" is the state
+            // the viewer waits for, so it is kept.
+            if (player_.mediaStatus() != QMediaPlayer::EndOfMedia) setPlayState(kPlayStopped);
+            break;
+        }
+    }
+
+    QPointer<QWidget> container_;
+    QVideoWidget* video_ = nullptr;
+    QWidget* bar_ = nullptr;
+    QToolButton* playButton_ = nullptr;
+    QSlider* position_ = nullptr;
+    QSlider* volumeSlider_ = nullptr;
+    QMediaPlayer player_;
+    QAudioOutput* audio_ = nullptr;
+    int openState_ = kOpenUndefined;
+    int playState_ = kPlayUndefined;
+    bool announcedOpen_ = false;
+    QSize frame_;
+};
+
+} // namespace
+
+std::unique_ptr<MediaPlayer> createMediaPlayer(QWidget* parent) {
+    return std::make_unique<QtMediaPlayer>(parent);
+}
+
+} // namespace telvarin::platform
