@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/settings.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+using namespace telvarin;
+
+// A store that keeps values in memory and records the order of writes.
+class MapStore : public platform::ValueStore {
+public:
+    std::optional<QString> read(const QString& key) const override {
+        auto it = values.find(key);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+    void write(const QString& key, const QString& value) override {
+        values[key] = value;
+        order << key;
+    }
+    std::map<QString, QString> values;
+    QStringList order;
+};
+
+SettingsContext context() {
+    SettingsContext c;
+    c.primaryScreen = QSize(1920, 1080);
+    c.programPath = QStringLiteral("/opt/telvarin/telvarin");
+    c.homeFolder = QStringLiteral("/home/ana/");
+    c.programVersion = QStringLiteral("3.9.0.13");
+    return c;
+}
+
+TEST(LoadSettings, EmptyStoreGivesTheDefaults) {
+    MapStore store;
+    ViewerState st;
+    st.monitorCount = 1;
+    const LoadedSettings s = LoadSettings(store, st, context());
+    EXPECT_EQ(s.placement.top, 247);
+    EXPECT_EQ(s.placement.left, 422);
+    EXPECT_EQ(s.placement.height, 416);
+    EXPECT_EQ(s.placement.width, 802);
+    EXPECT_EQ(s.placement.splitterWidth, 150);
+    EXPECT_EQ(st.folderDefault, "/home/ana/");
+    EXPECT_EQ(st.bookMarksList, "");
+    EXPECT_FALSE(st.autoHide);
+    EXPECT_TRUE(st.autoAjustar);
+    EXPECT_TRUE(st.continueNextFolder);
+    EXPECT_FALSE(st.smartOrder);
+    EXPECT_TRUE(st.copyMode);
+    EXPECT_EQ(st.ignoredExtensions, QStringList({".MP3", ".DAT"}));
+    EXPECT_TRUE(s.modeVexingCursor);
+    EXPECT_TRUE(s.exifInPicture);
+    EXPECT_EQ(st.shrinkToMySize, 640);
+    EXPECT_TRUE(st.askInstall);
+    EXPECT_TRUE(st.askUpgrade);
+    EXPECT_EQ(st.joinFolder1, "");
+    EXPECT_EQ(st.joinFolder2, "");
+    EXPECT_EQ(s.startTarget, "/opt/telvarin/telvarin");
+    EXPECT_EQ(CopyButtonHint(st.copyMode, st.folderDefault), "Copiar a /home/ana/");
+    EXPECT_TRUE(store.order.isEmpty()) << "loading writes nothing";
+}
+
+struct IntCase {
+    const char* name;
+    const char* text;
+    std::optional<int> value;
+};
+
+TEST(LoadSettings, StoredIntegers) {
+    const IntCase cases[] = {
+        {"plain", "640", 640},
+        {"leading blanks", "  12", 12},
+        {"negative", "-5", -5},
+        {"plus sign", "+7", 7},
+        {"largest", "2147483647", 2147483647},
+        {"smallest", "-2147483648", -2147483647 - 1},
+        {"too large", "2147483648", std::nullopt},
+        {"too small", "-2147483649", std::nullopt},
+        {"far too large", "99999999999999999999999", std::nullopt},
+        {"trailing blank", "12 ", std::nullopt},
+        {"letters", "abc", std::nullopt},
+        {"digits then letters", "12px", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"sign alone", "-", std::nullopt},
+        {"hexadecimal", "0x10", std::nullopt},
+        {"fraction", "1.5", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseStoredInteger(QString::fromLatin1(c.text)), c.value) << c.name;
+}
+
+TEST(LoadSettings, BadValuesGiveTheirDefaults) {
+    MapStore store;
+    store.values = {
+        {"Top.1", "arriba"}, {"Width.1", ""}, {"ShrinkToMySize", "640px"}, {"AutoAjustar", "sí"},
+        {"AutoHide", "2"}, {"CopyMode", "0"}, {"SmartOrder", " 1"}, {"ASK_INSTALL", "-1"},
+    };
+    ViewerState st;
+    st.monitorCount = 1;
+    const LoadedSettings s = LoadSettings(store, st, context());
+    EXPECT_EQ(s.placement.top, 247);
+    EXPECT_EQ(s.placement.width, 802);
+    EXPECT_EQ(st.shrinkToMySize, 640);
+    EXPECT_TRUE(st.autoAjustar) << "not an integer: default on";
+    EXPECT_TRUE(st.autoHide) << "any integer but 0 is on";
+    EXPECT_FALSE(st.copyMode);
+    EXPECT_TRUE(st.smartOrder);
+    EXPECT_TRUE(st.askInstall);
+    EXPECT_EQ(CopyButtonHint(st.copyMode, st.folderDefault), "Mover a /home/ana/");
+}
+
+struct ReachCase {
+    const char* name;
+    int top, left;
+    int expectTop, expectLeft;
+};
+
+TEST(LoadSettings, KeepsTheWindowReachable) {
+    const ReachCase cases[] = {
+        {"far below the screen", 5000, 300, 100, 300},
+        {"far right of the screen", 300, 3000, 300, 100},
+        {"exactly 20 from the bottom stays", 1060, 0, 1060, 0},
+        {"one more moves", 1061, 1901, 100, 100},
+        {"negative is left alone", -50, -50, -50, -50},
+    };
+    for (const auto& c : cases) {
+        MapStore store;
+        store.values = {{"Top.1", QString::number(c.top)}, {"Left.1", QString::number(c.left)}};
+        ViewerState st;
+        st.monitorCount = 1;
+        const auto s = LoadSettings(store, st, context());
+        EXPECT_EQ(s.placement.top, c.expectTop) << c.name;
+        EXPECT_EQ(s.placement.left, c.expectLeft) << c.name;
+    }
+}
+
+TEST(Settings, PlacementKeysArePerMonitorCount) {
+    MapStore store;
+    store.values = {{"Top.1", "10"}, {"Left.1", "20"}, {"Height.1", "300"}, {"Width.1", "400"},
+                    {"SplitterWidth.1", "222"}};
+    ViewerState st;
+    st.monitorCount = 2;
+    const auto two = LoadSettings(store, st, context());
+    EXPECT_EQ(two.placement.top, 247) << "a new monitor count starts at the designed placement";
+    EXPECT_EQ(two.placement.splitterWidth, 150);
+
+    WindowSnapshot w;
+    w.placement = {30, 40, 500, 600, 180};
+    SaveSettings(store, st, w, "3.9.0.13");
+    EXPECT_EQ(store.values["Top.2"], "30");
+    EXPECT_EQ(store.values["Left.2"], "40");
+    EXPECT_EQ(store.values["Height.2"], "500");
+    EXPECT_EQ(store.values["Width.2"], "600");
+    EXPECT_EQ(store.values["SplitterWidth.2"], "180");
+    EXPECT_EQ(store.values["Top.1"], "10") << "the other desk's placement is kept";
+
+    st.monitorCount = 1;
+    const auto one = LoadSettings(store, st, context());
+    EXPECT_EQ(one.placement.top, 10);
+    EXPECT_EQ(one.placement.splitterWidth, 222);
+}
+
+struct FileCase {
+    const char* name;
+    bool visiting;
+    std::optional<QString> selected;
+    QString returnPath;
+    QString expected;  // the stored "File" after saving
+};
+
+TEST(SaveSettings, FileIsWrittenOnlyInItsTwoCases) {
+    const QString before = QStringLiteral("/fotos/antes.jpg");
+    const FileCase cases[] = {
+        {"at home with a selection", false, QStringLiteral("b.jpg"), QString(), "/fotos/2024/b.jpg"},
+        {"at home, selection wins over a return path", false, QStringLiteral("b.jpg"), "/x/y.jpg",
+         "/fotos/2024/b.jpg"},
+        {"at home, nothing selected", false, std::nullopt, QString(), before},
+        {"at home, nothing selected, return path", false, std::nullopt, "/x/y.jpg", "/x/y.jpg"},
+        {"visiting from a hand-over", true, QStringLiteral("b.jpg"), "/fotos/vieja.jpg", "/fotos/vieja.jpg"},
+        {"visiting from the command line", true, QStringLiteral("b.jpg"), QString(), before},
+        {"visiting, nothing selected", true, std::nullopt, QString(), before},
+    };
+    for (const auto& c : cases) {
+        MapStore store;
+        store.values["File"] = before;
+        ViewerState st;
+        st.currentFolder = QStringLiteral("/fotos/2024/");
+        st.visiting = c.visiting;
+        st.returnPath = c.returnPath;
+        WindowSnapshot w;
+        w.selectedName = c.selected;
+        SaveSettings(store, st, w, QString());
+        EXPECT_EQ(store.values["File"], c.expected) << c.name;
+        EXPECT_EQ(store.values["Path"], "/fotos/2024/") << c.name;
+    }
+}
+
+TEST(SaveSettings, WritesEveryKeyInOrder) {
+    MapStore store;
+    ViewerState st;
+    st.currentFolder = QStringLiteral("/f/");
+    st.ignoredExtensions = {".MP3", ".DAT", "a b"};
+    st.joinFolder1 = QStringLiteral("/j1/");
+    WindowSnapshot w;
+    w.selectedName = QStringLiteral("x.jpg");
+    w.exifInPicture = false;
+    SaveSettings(store, st, w, QStringLiteral("3.9.0.13"));
+    const QStringList expected = {"Top.1", "Left.1", "Height.1", "Width.1", "SplitterWidth.1", "Path",
+                                  "AutoHide", "AutoAjustar", "ContinueNextFolder", "SmartOrder",
+                                  "FolderDefault", "BookMarksList", "File", "CopyMode", "ModeVexingCursor",
+                                  "EXIFinPicture", "ShrinkToMySize", "IgnorateFileEXT", "ASK_INSTALL",
+                                  "ASK_UPGRADE3.9.0.13", "JoinFolder1", "JoinFolder2"};
+    EXPECT_EQ(store.order, expected);
+    EXPECT_EQ(store.values["IgnorateFileEXT"], ".MP3,.DAT,\"a b\"");
+    EXPECT_EQ(store.values["EXIFinPicture"], "0");
+    EXPECT_EQ(store.values["AutoAjustar"], "1");
+}
+
+TEST(Settings, UpgradeQuestionIsPerVersion) {
+    MapStore store;
+    store.values = {{"ASK_UPGRADE3.9.0.13", "0"}};
+    ViewerState st;
+    auto ctx = context();
+    LoadSettings(store, st, ctx);
+    EXPECT_FALSE(st.askUpgrade);
+    ctx.programVersion = QStringLiteral("4.0.0.0");
+    LoadSettings(store, st, ctx);
+    EXPECT_TRUE(st.askUpgrade) << "a new version asks again";
+    ctx.programVersion.clear();
+    EXPECT_EQ(askUpgradeKey(ctx.programVersion), "ASK_UPGRADE");
+}
+
+TEST(Settings, JoinFoldersGetATrailingSeparator) {
+    EXPECT_EQ(WithTrailingBackslash(""), "");
+    EXPECT_EQ(WithTrailingBackslash("/a"), "/a/");
+    EXPECT_EQ(WithTrailingBackslash("/a/"), "/a/");
+    MapStore store;
+    store.values = {{"JoinFolder1", "/fotos/uno"}, {"JoinFolder2", "/fotos/dos/"}};
+    ViewerState st;
+    LoadSettings(store, st, context());
+    EXPECT_EQ(st.joinFolder1, "/fotos/uno/");
+    EXPECT_EQ(st.joinFolder2, "/fotos/dos/");
+}
+
+// The whole cycle through the settings file on disk.
+TEST(Settings, RoundTripThroughTheIniFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("cfg/Telvarin.ini");
+    ViewerState st;
+    st.currentFolder = QStringLiteral("/fotos/ñandú/");
+    st.bookMarksList = QStringLiteral("/fotos/a.jpg\r\n/fotos/b.jpg\r\n");
+    st.folderDefault = QStringLiteral("/home/ana/copias\\raras/");
+    st.ignoredExtensions = {".MP3", ".DAT"};
+    st.autoHide = true;
+    WindowSnapshot w;
+    w.selectedName = QStringLiteral("c = d.jpg");
+    {
+        platform::IniFile ini(path, kSettingsSection);
+        ASSERT_TRUE(ini.load());
+        SaveSettings(ini, st, w, QString());
+        QString error;
+        ASSERT_TRUE(ini.save(&error)) << error.toStdString();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.startsWith("[QWXSettings]\n"));
+    EXPECT_TRUE(text.contains("\nIgnorateFileEXT=.MP3,.DAT\n")) << "no blanks, no quoting added";
+    EXPECT_TRUE(text.contains("\nFile=/fotos/ñandú/c = d.jpg\n"));
+    EXPECT_TRUE(text.contains("\nBookMarksList=/fotos/a.jpg\\r\\n/fotos/b.jpg\\r\\n\n"));
+    struct stat sb {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 0777, 0600u) << "a new settings file is private";
+
+    platform::IniFile again(path, kSettingsSection);
+    ASSERT_TRUE(again.load());
+    ViewerState back;
+    const auto loaded = LoadSettings(again, back, context());
+    EXPECT_EQ(back.bookMarksList, st.bookMarksList);
+    EXPECT_EQ(back.folderDefault, st.folderDefault);
+    EXPECT_EQ(back.ignoredExtensions, st.ignoredExtensions);
+    EXPECT_TRUE(back.autoHide);
+    EXPECT_EQ(loaded.startTarget, "/fotos/ñandú/c = d.jpg");
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "platform/media_player.h"
+
+namespace {
+
+using namespace telvarin::platform;
+
+TEST(MediaPlayer, DurationText) {
+    struct Case {
+        const char* name;
+        qint64 ms;
+        const char* text;
+    } cases[] = {
+        {"zero", 0, "0:00"},       {"rounds down", 1499, "0:01"}, {"rounds up", 1500, "0:02"},
+        {"minutes", 65000, "1:05"}, {"just under an hour", 3599000, "59:59"},
+        {"an hour", 3600000, "1:00:00"}, {"hours", 3725000, "1:02:05"}, {"negative", -5, "0:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(durationText(c.ms), QString::fromLatin1(c.text)) << c.name;
+}
+
+// A one-second 64x48 video, made by GStreamer's own test source.
+QString makeClip(const QTemporaryDir& dir) {
+    const QString gst = QStandardPaths::findExecutable("gst-launch-1.0");
+    if (gst.isEmpty()) return {};
+    const QString path = dir.filePath("clip.avi");
+    QProcess p;
+    p.start(gst, {"-q", "videotestsrc", "num-buffers=30", "!", "video/x-raw,width=64,height=48,framerate=30/1",
+                  "!", "jpegenc", "!", "avimux", "!", "filesink", "location=" + path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    return path;
+}
+
+// Waits until the spy has seen `value` as the first argument of a signal.
+bool waitForValue(QSignalSpy& spy, int value, int timeoutMs) {
+    auto seen = [&] {
+        for (const auto& args : spy)
+            if (args.at(0).toInt() == value) return true;
+        return false;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!seen()) {
+        if (t.elapsed() > timeoutMs) return false;
+        spy.wait(100);
+    }
+    return true;
+}
+
+QList<int> values(const QSignalSpy& spy) {
+    QList<int> out;
+    for (const auto& args : spy) out << args.at(0).toInt();
+    return out;
+}
+
+TEST(MediaPlayer, OpensPlaysToTheEndAndReplays) {
+    QTemporaryDir dir;
+    const QString clip = makeClip(dir);
+    ASSERT_FALSE(clip.isEmpty()) << "gst-launch-1.0 could not make the clip";
+    QWidget panel;
+    auto player = createMediaPlayer(&panel);
+    ASSERT_NE(player->widget(), nullptr);
+    EXPECT_EQ(player->widget()->parentWidget(), &panel);
+    QSignalSpy open(player.get(), &MediaPlayer::openStateChange);
+    QSignalSpy play(player.get(), &MediaPlayer::playStateChange);
+
+    player->setUrl(clip);
+    EXPECT_EQ(player->url(), clip);
+    ASSERT_TRUE(waitForValue(open, kOpenMediaOpen, 10000)) << "open states: " << values(open).size();
+    EXPECT_EQ(values(open).first(), kOpenMediaChanging);
+    EXPECT_EQ(values(open).count(kOpenMediaOpen), 1);
+    EXPECT_EQ(player->durationString(), "0:01");
+
+    player->setVolume(100);
+    player->setUiMode("full");
+    player->setEnableContextMenu(false);
+    player->setPlaylistName(" ");
+    player->play();
+    ASSERT_TRUE(waitForValue(play, kPlayMediaEnded, 10000));
+    EXPECT_TRUE(values(play).contains(kPlayPlaying));
+    EXPECT_EQ(player->playState(), kPlayMediaEnded);
+    EXPECT_EQ(player->imageSourceWidth(), 64);
+    EXPECT_EQ(player->imageSourceHeight(), 48);
+    EXPECT_EQ(values(open).count(kOpenMediaOpen), 1) << "open is announced once per address";
+
+    // Playing again after the end starts from the beginning (the replay).
+    play.clear();
+    player->play();
+    ASSERT_TRUE(waitForValue(play, kPlayMediaEnded, 10000));
+    EXPECT_EQ(values(play).first(), kPlayPlaying);
+    EXPECT_EQ(values(open).count(kOpenMediaOpen), 1);
+
+    player->setUrl(QString());
+    EXPECT_EQ(player->openState(), kOpenUndefined);
+    EXPECT_EQ(player->imageSourceWidth(), 0);
+    EXPECT_EQ(player->durationString(), "");
+}
+
+TEST(MediaPlayer, PauseAndKeys) {
+    QTemporaryDir dir;
+    const QString clip = makeClip(dir);
+    ASSERT_FALSE(clip.isEmpty());
+    QWidget panel;
+    auto player = createMediaPlayer(&panel);
+    QSignalSpy open(player.get(), &MediaPlayer::openStateChange);
+    QSignalSpy play(player.get(), &MediaPlayer::playStateChange);
+    QSignalSpy keys(player.get(), &MediaPlayer::keyDown);
+    player->setUrl(clip);
+    ASSERT_TRUE(waitForValue(open, kOpenMediaOpen, 10000));
+    player->play();
+    ASSERT_TRUE(waitForValue(play, kPlayPlaying, 10000));
+    player->pause();
+    ASSERT_TRUE(waitForValue(play, kPlayPaused, 10000));
+    EXPECT_EQ(player->playState(), kPlayPaused);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F11, Qt::ShiftModifier | Qt::AltModifier);
+    QCoreApplication::sendEvent(player->widget(), &press);
+    ASSERT_EQ(keys.count(), 1);
+    EXPECT_EQ(keys.at(0).at(0).toInt(), int(Qt::Key_F11));
+    EXPECT_EQ(keys.at(0).at(1).toInt(), kShiftShift | kShiftAlt);
+
+    player->stop();
+    ASSERT_TRUE(waitForValue(play, kPlayStopped, 10000));
+    EXPECT_EQ(values(open).count(kOpenMediaOpen), 1) << "stopping does not announce open again";
+}
+
+TEST(MediaPlayer, BrokenFileIsNotOpened) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("roto.avi");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'z'));
+    f.close();
+    QWidget panel;
+    auto player = createMediaPlayer(&panel);
+    QSignalSpy open(player.get(), &MediaPlayer::openStateChange);
+    player->setUrl(path);
+    ASSERT_TRUE(waitForValue(open, kOpenUndefined, 10000));
+    EXPECT_FALSE(values(open).contains(kOpenMediaOpen));
+}
+
+TEST(MediaPlayer, NullPlayerHoldsProperties) {
+    NullMediaPlayer p;
+    p.setUrl("/a.mp4");
+    p.setVolume(150);
+    p.setStretchToFit(true);
+    EXPECT_EQ(p.url(), "/a.mp4");
+    EXPECT_EQ(p.volume(), 100);
+    EXPECT_TRUE(p.stretchToFit());
+    EXPECT_EQ(p.playState(), kPlayUndefined);
+    EXPECT_EQ(p.widget(), nullptr);
+}
+
+} // namespace
