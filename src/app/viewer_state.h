@@ -59,7 +59,7 @@ struct ViewerState {
     bool climbingFolders = false;
     bool askInstall = true;
     bool askUpgrade = true;
-    QStringList ignoredExtensions;    // lower-case, dot included; never listed (settings)
+    QStringList ignoredExtensions;    // dot included, as stored; compared ignoring case; never listed (settings)
     bool autoHide = false;
     bool autoAjustar = true;
     bool continueNextFolder = true;
