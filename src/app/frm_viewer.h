@@ -52,9 +52,9 @@ struct ViewerStart {
     QString captionLog;      // when set, every caption is appended to this file
 };
 
-// The AutoHide tick. The timer is asked for 1 ms; the desktop timers the
-// behaviour was tuned on never tick faster than 10 ms, and asking the display
-// server for the pointer 1000 times a second would cost a visible share of a core.
+// The AutoHide tick. 10 ms is the shortest interval common desktop timers
+// deliver and far below what a hand leaving the window takes; a 1 ms tick would
+// ask the display server for the pointer 1000 times a second for nothing.
 inline constexpr int kTimer1IntervalMs = 10;
 inline constexpr int kGarbageCollectorIntervalMs = 5000;
 inline constexpr int kMmfIntervalMs = 1000;
