@@ -123,11 +123,13 @@ TEST(Handover, SenderRefusesAnotherProgram) {
     QTemporaryDir dir;
     const QString socket = dir.filePath("QWX-Handover");
     const QString log = dir.filePath("got");
+    const QString ready = dir.filePath("ready");
     QProcess p;
     p.start(python(), {"-c",
                        "import socket,sys\n"
                        "s=socket.socket(socket.AF_UNIX)\n"
                        "s.bind(sys.argv[1]); s.listen(1)\n"
+                       "open(sys.argv[3],'w').close()\n"
                        "c,_=s.accept()\n"
                        "c.settimeout(3)\n"
                        "data=b''\n"
@@ -138,9 +140,10 @@ TEST(Handover, SenderRefusesAnotherProgram) {
                        "    data+=b\n"
                        "except Exception: pass\n"
                        "open(sys.argv[2],'wb').write(data)\n",
-                       socket, log});
-    for (int i = 0; i < 500 && !QFile::exists(socket); ++i) ::usleep(10000);
-    ASSERT_TRUE(QFile::exists(socket));
+                       socket, log, ready});
+    // Ready once it listens (the socket file alone appears before that).
+    for (int i = 0; i < 1000 && !QFile::exists(ready); ++i) ::usleep(10000);
+    ASSERT_TRUE(QFile::exists(ready));
     EXPECT_EQ(sendHandover(socket, "/fotos/secreto.jpg"), HandoverResult::PeerRejected);
     ASSERT_TRUE(p.waitForFinished(10000));
     QFile f(log);
