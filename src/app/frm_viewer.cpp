@@ -493,7 +493,8 @@ QString TfrmViewer::selectedEntryName() {
 
 void TfrmViewer::endProgram() {
     Timer1->stop();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Queued: the end comes after the event being handled, never inside it.
+    QMetaObject::invokeMethod(this, &TfrmViewer::programEndRequested, Qt::QueuedConnection);
 }
 
 QRect TfrmViewer::windowRect() {
@@ -604,6 +605,14 @@ void TfrmViewer::closeEvent(QCloseEvent* e) {
     // Closing the window ends the program (the notification-area icon goes too).
     e->accept();
     endProgram();
+}
+
+void TfrmViewer::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // Restored from the task bar (no notification area): the window is back on
+    // screen without a new show event.
+    if (e->type() == QEvent::WindowStateChange && isVisible() && !isMinimized() && !Timer1->isActive())
+        Timer1->start();
 }
 
 void TfrmViewer::showEvent(QShowEvent* e) {

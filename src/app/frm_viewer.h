@@ -149,8 +149,14 @@ public:
     bool windowVisible() const override;
     void focusList() override;
 
+signals:
+    // The program must end (close button, tray context request, AutoHide at
+    // the end of a one-file visit). The entry quits the event loop on it.
+    void programEndRequested();
+
 protected:
     bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     start.captionLog = qEnvironmentVariable("TELVARIN_CAPTION_LOG");
 
     telvarin::TfrmViewer viewer(start);
+    QObject::connect(&viewer, &telvarin::TfrmViewer::programEndRequested, &app, &QCoreApplication::quit);
 
     // Listen only while holding the lock: the socket belongs to the lock holder.
     telvarin::platform::HandoverServer handover;

@@ -5,12 +5,10 @@
 #include <climits>
 
 #include <QAction>
-#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMediaDevices>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -50,12 +48,11 @@ public:
         layout->addWidget(video_, 1);
         buildBar(layout);
 
-        // Without any audio device the pipeline is built without a sound sink,
-        // so that pictures still play on a machine with no sound.
-        if (!QMediaDevices::audioOutputs().isEmpty()) {
-            audio_ = new QAudioOutput(&player_);
-            player_.setAudioOutput(audio_);
-        }
+        // Always with a sound output: without one, a medium that has sound
+        // fails; with one, it also plays (silently) on a machine with no sound
+        // device.
+        audio_ = new QAudioOutput(&player_);
+        player_.setAudioOutput(audio_);
         player_.setVideoOutput(video_);
         connect(video_->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
             if (f.isValid() && f.width() > 0 && f.height() > 0) frame_ = f.size();

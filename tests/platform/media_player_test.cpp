@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
@@ -132,6 +134,46 @@ TEST(MediaPlayer, PauseAndKeys) {
     player->stop();
     ASSERT_TRUE(waitForValue(play, kPlayStopped, 10000));
     EXPECT_EQ(values(open).count(kOpenMediaOpen), 1) << "stopping does not announce open again";
+}
+
+// A third of a second of a 440 Hz tone, 8 kHz, 16-bit mono PCM.
+QString makeTone(const QTemporaryDir& dir) {
+    const quint32 rate = 8000, samples = rate / 3;
+    QByteArray pcm;
+    QDataStream out(&pcm, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    for (quint32 i = 0; i < samples; ++i) out << qint16(8000.0 * std::sin(2 * M_PI * 440.0 * i / rate));
+    QByteArray wav;
+    QDataStream h(&wav, QIODevice::WriteOnly);
+    h.setByteOrder(QDataStream::LittleEndian);
+    h.writeRawData("RIFF", 4);
+    h << quint32(36 + pcm.size());
+    h.writeRawData("WAVEfmt ", 8);
+    h << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
+    h.writeRawData("data", 4);
+    h << quint32(pcm.size());
+    const QString path = dir.filePath("tono.wav");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(wav + pcm);
+    return path;
+}
+
+TEST(MediaPlayer, SoundHasNoPictureSizeAndEnds) {
+    QTemporaryDir dir;
+    const QString tone = makeTone(dir);
+    ASSERT_FALSE(tone.isEmpty());
+    QWidget panel;
+    auto player = createMediaPlayer(&panel);
+    QSignalSpy open(player.get(), &MediaPlayer::openStateChange);
+    QSignalSpy play(player.get(), &MediaPlayer::playStateChange);
+    player->setUrl(tone);
+    ASSERT_TRUE(waitForValue(open, kOpenMediaOpen, 10000));
+    player->play();
+    ASSERT_TRUE(waitForValue(play, kPlayMediaEnded, 10000)) << "play states: " << values(play).size();
+    EXPECT_EQ(player->imageSourceWidth(), 0);
+    EXPECT_EQ(player->imageSourceHeight(), 0);
+    EXPECT_EQ(player->durationString(), "0:00");
 }
 
 TEST(MediaPlayer, BrokenFileIsNotOpened) {
