@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Encrypts and decrypts one large file with telvarin-crypt and with
+# `openssl enc -bf-ecb` (same 16-byte key, raw key, no padding options), and
+# reports wall time and peak memory of each run from /usr/bin/time -v.
+#
+#   bench/crypto/compare_file.sh [SIZE_MIB] [BUILD_DIR]
+#
+# SIZE_MIB defaults to 1024. The test files live in a private folder under
+# ${TMPDIR:-/tmp} that is removed at the end. telvarin-crypt flushes its output
+# to disk before renaming (crash safety) and openssl does not, so a `sync`
+# runs before every timed command and the figures are also given with a
+# `sync` after openssl's run.
+set -euo pipefail
+size_mib=${1:-1024}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${2:-$root/build/release}
+tool=$build/src/tools/crypt/telvarin-crypt
+[ -x "$tool" ] || { echo "build telvarin-crypt first ($tool)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (package 'time')" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/telvarin-crypt-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+key=benchmark-pass16
+printf '%s\n' "$key" > "$work/.pw"
+keyhex=$(printf '%s' "$key" | od -An -tx1 | tr -d ' \n')
+ossl=(openssl enc -provider legacy -provider default -bf-ecb -K "$keyhex")
+
+head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/big.bin"
+cp "$work/big.bin" "$work/ref.bin"
+sync
+
+# run LABEL COMMAND...: prints "LABEL  seconds  peak-KiB"
+run() {
+  local label=$1; shift
+  sync
+  /usr/bin/time -v -o "$work/time.txt" "$@" > /dev/null
+  local wall rss
+  wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
+  rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+  printf '%-40s %10s %10s KiB\n' "$label" "$wall" "$rss"
+}
+
+echo "file: ${size_mib} MiB, $(nproc) cores"
+printf '%-40s %10s %14s\n' "run" "wall" "peak memory"
+run "telvarin-crypt encrypt" "$tool" encrypt -q --password-file "$work/.pw" "$work/big.bin"
+run "telvarin-crypt decrypt" "$tool" decrypt -q --password-file "$work/.pw" "$work/big.bin_"
+cmp "$work/big.bin" "$work/ref.bin"
+run "openssl enc -bf-ecb (encrypt)" "${ossl[@]}" -e -in "$work/ref.bin" -out "$work/ref.bf"
+run "openssl enc -bf-ecb -d (decrypt)" "${ossl[@]}" -d -in "$work/ref.bf" -out "$work/ref.out"
+cmp "$work/ref.out" "$work/ref.bin"
+run "openssl enc -bf-ecb (encrypt) + sync" sh -c "$(printf '%q ' "${ossl[@]}") -e -in '$work/ref.bin' -out '$work/ref2.bf' && sync"
