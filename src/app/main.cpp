@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 
 #include "app/file_version.h"
 #include "app/frm_viewer.h"
@@ -20,6 +22,10 @@
 #include "platform/termination_signals.h"
 
 namespace {
+
+// How long a second instance waits for a first instance that holds the lock
+// but does not listen yet.
+constexpr qint64 kStartingInstanceWaitMs = 3000;
 
 constexpr char kUsage[] =
     "Uso: telvarin [-AUTORUN] [-FULLSCREEN] [ARCHIVO | CARPETA/]\n"
@@ -45,8 +51,16 @@ int runSecondInstance(const QStringList& args) {
     QString name = args.first();
     if (name != QLatin1String(telvarin::kAutorunOption))
         name = telvarin::absoluteArgument(name, QDir::currentPath());
-    telvarin::platform::sendHandover(telvarin::platform::runtimeObjectPath(QStringLiteral("QWX-Handover")),
-                                     QFile::encodeName(name));
+    const QString socket = telvarin::platform::runtimeObjectPath(QStringLiteral("QWX-Handover"));
+    const QByteArray message = QFile::encodeName(name);
+    // The running instance opens its socket once its window exists; a start
+    // that comes in while it is still starting waits a little instead of
+    // losing the path.
+    QElapsedTimer waited;
+    waited.start();
+    while (telvarin::platform::sendHandover(socket, message) == telvarin::platform::HandoverResult::NoServer &&
+           waited.elapsed() < kStartingInstanceWaitMs)
+        QThread::msleep(50);
     return 0;
 }
 

@@ -39,6 +39,19 @@ QString readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// True once the process holds a flock (read from /proc/locks, without
+// touching the lock file: taking it even briefly could make the starting
+// instance believe another one runs).
+bool holdsFlock(qint64 pid) {
+    QFile f("/proc/locks");
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 4 && fields[1] == "FLOCK" && fields[4].toLongLong() == pid) return true;
+    }
+    return false;
+}
+
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;
     t.start();
@@ -83,11 +96,12 @@ protected:
         f.write(text.toUtf8());
     }
 
-    void startFirst(const QStringList& args) {
+    void startFirst(const QStringList& args, bool waitUntilListening = true) {
         first_.setProcessEnvironment(env_);
         first_.setWorkingDirectory(root_);
         first_.start(kExe, args);
         ASSERT_TRUE(first_.waitForStarted(5000));
+        if (!waitUntilListening) return;
         // Ready when the hand-over socket exists.
         ASSERT_TRUE(waitFor([&] { return QFile::exists(root_ + "run/QWX-Handover"); }, 15000))
             << "first instance never listened; stderr: " << first_.readAllStandardError().toStdString();
@@ -170,6 +184,20 @@ TEST_F(TwoInstances, AfterTheFirstEndsTheNextStartIsFirstAgain) {
     // The lock went with the process: this start is a first instance.
     startFirst({root_ + "otra/d.jpg"});
     EXPECT_TRUE(captionSeen(caption(root_ + "otra/d.jpg")));
+    endFirst();
+}
+
+// Two starts in quick succession (two files opened at once from a file
+// manager): the second must not lose its path while the first is still
+// building its window.
+TEST_F(TwoInstances, SecondStartWhileTheFirstIsStillStarting) {
+    startFirst({}, false);
+    // Make sure the lock is taken before the second start (it is the first
+    // thing the program does), but do not wait for the socket.
+    ASSERT_TRUE(waitFor([&] { return holdsFlock(first_.processId()); }, 10000));
+    runSecond({root_ + "otra/d.jpg"});
+    EXPECT_TRUE(captionSeen(caption(root_ + "otra/d.jpg")))
+        << "captions: " << readAll(root_ + "captions.log").toStdString();
     endFirst();
 }
 
