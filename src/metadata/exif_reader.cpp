@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "text/cp1252.h"
@@ -55,8 +54,9 @@ public:
                 done += take;
                 continue;
             }
-            // Large payloads go straight to the caller; small reads refill the buffer.
-            const bool direct = n - done >= sizeof buf_;
+            // Payloads go straight to the caller; only the small reads between
+            // segments refill the buffer, so little beyond the metadata is copied.
+            const bool direct = n - done >= kDirectRead;
             const ssize_t got = direct ? ::read(fd_, dst + done, n - done) : ::read(fd_, buf_, sizeof buf_);
             if (got < 0) {
                 if (errno == EINTR) continue;
@@ -75,12 +75,38 @@ public:
 
 private:
     int fd_;
-    std::uint8_t buf_[4096];
+    static constexpr std::size_t kDirectRead = 512;
+    std::uint8_t buf_[2048];
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };
 
-std::string Utf8(std::string_view cp1252) { return text::fromCp1252(cp1252); }
+// Most EXIF text is plain ASCII, which is already UTF-8.
+std::string Utf8(std::string_view cp1252)
+{
+    for (char c : cp1252)
+        if (static_cast<unsigned char>(c) >= 0x80) return text::fromCp1252(cp1252);
+    return std::string(cp1252);
+}
+
+std::string Utf8(std::string&& cp1252)
+{
+    for (char c : cp1252)
+        if (static_cast<unsigned char>(c) >= 0x80) return text::fromCp1252(cp1252);
+    return std::move(cp1252);
+}
+
+bool EqualsIgnoringAzCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
 
 std::string_view AsText(std::span<const std::uint8_t> bytes)
 {
@@ -114,13 +140,16 @@ std::size_t StreamJpegInput::Read(std::uint8_t* dst, std::size_t n)
 std::uint32_t tEndInd::Read16(std::size_t offset) const
 {
     if (offset > Bytes.size() || Bytes.size() - offset < 2) throw ExifError(ExifErrorKind::IllegalConstruction);
-    return static_cast<std::uint16_t>(metadata::BytesToInt(Bytes.subspan(offset, 2), BigEndian));
+    const std::uint8_t* b = Bytes.data() + offset;
+    return BigEndian ? (std::uint32_t{b[0]} << 8 | b[1]) : (std::uint32_t{b[1]} << 8 | b[0]);
 }
 
 std::uint32_t tEndInd::Read32(std::size_t offset) const
 {
     if (offset > Bytes.size() || Bytes.size() - offset < 4) throw ExifError(ExifErrorKind::IllegalConstruction);
-    return static_cast<std::uint32_t>(metadata::BytesToInt(Bytes.subspan(offset, 4), BigEndian));
+    const std::uint8_t* b = Bytes.data() + offset;
+    return BigEndian ? (std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3])
+                     : (std::uint32_t{b[3]} << 24 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[1]} << 8 | b[0]);
 }
 
 std::int32_t tEndInd::BytesToInt(std::span<const std::uint8_t> bytes) const
@@ -171,6 +200,8 @@ void TImageInfo::ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64
         return;
     }
     UsedDataEnd = std::max(UsedDataEnd, std::min(tableEnd + 4, size));
+    if (Tags.capacity() == 0) Tags.reserve(64);
+    if (Listing.capacity() < 2048) Listing.reserve(2048);
 
     if (group == TagGroup::Main && ThumbDirOffset == 0 && tableEnd + 4 <= size) {
         ThumbDirOffset = Read32(tableEnd);
@@ -198,7 +229,7 @@ void TImageInfo::ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64
         valueBytesLeft_ -= raw.size();
         if (byteCount > 4) UsedDataEnd = std::max(UsedDataEnd, p + raw.size());
 
-        const TTagEntry def = FindTagDefinition(tag, group);
+        const TTagEntry& def = FindTagRow(tag, group);
         std::string display; // Windows-1252 until it is stored
         if (type == 2) {
             display.assign(AsText(raw.first(raw.empty() ? 0 : raw.size() - 1)));
@@ -211,7 +242,7 @@ void TImageInfo::ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64
             display = FormatValue(raw, type, def.DecodeList, def.Template, BigEndian);
         }
         if (def.Tag != 0 && def.Formatter != nullptr) display = def.Formatter(display);
-        else display = MakePrintable(display);
+        else display = MakePrintable(std::move(display));
 
         if (group == TagGroup::Main && tag == kTagUserComment) {
             std::string_view comment = AsText(raw.size() > 8 ? raw.subspan(8, raw.size() - 9) : raw.first(0));
@@ -224,7 +255,10 @@ void TImageInfo::ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64
                 if (static_cast<unsigned char>(c) < 32) c = '.';
         }
 
-        const std::string shown = Utf8(display);
+        // Make and Model keep their first characters as stored, before the conversion.
+        if (group == TagGroup::Main && tag == kTagMake) Maker = Utf8(std::string_view(display).substr(0, 32));
+        if (group == TagGroup::Main && tag == kTagModel) ModelName = Utf8(std::string_view(display).substr(0, 40));
+        std::string shown = Utf8(std::move(display));
         Listing += kLineBreak;
         Listing += def.Description;
         Listing += " = ";
@@ -240,8 +274,6 @@ void TImageInfo::ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64
             case kTagExifImageLength:
                 PixelHeight = ClampToInt(text::roundHalfEvenToInt(NumericValue(raw, type, BigEndian)));
                 break;
-            case kTagMake: Maker = Utf8(std::string_view(display).substr(0, 32)); break;
-            case kTagModel: ModelName = Utf8(std::string_view(display).substr(0, 40)); break;
             case kTagExifVersion: VersionText = Utf8(AsText(raw.first(std::min<std::size_t>(raw.size(), 6)))); break;
             case kTagSubIfds:
             case kTagExifOffset:
@@ -256,23 +288,20 @@ void TImageInfo::ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64
         }
 
         if (def.Tag != 0) {
-            TTagEntry entry = def;
-            entry.Text = shown;
+            TTagEntry& entry = Tags.emplace_back(def);
+            entry.Text = std::move(shown);
             entry.RawBytes.assign(raw.begin(), raw.end());
             entry.ByteCount = static_cast<std::int32_t>(raw.size());
             entry.RawAt = static_cast<std::int32_t>(p);
             entry.ValueType = static_cast<std::uint16_t>(type);
-            Tags.push_back(std::move(entry));
         }
     }
 }
 
 int TImageInfo::FindTag(std::string_view name) const
 {
-    const std::string wanted = text::upperAsciiLetters(name);
     for (std::size_t i = 0; i < Tags.size(); ++i)
-        if (Tags[i].Name.size() == name.size() && text::upperAsciiLetters(Tags[i].Name) == wanted)
-            return static_cast<int>(i);
+        if (EqualsIgnoringAzCase(Tags[i].Name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -311,7 +340,7 @@ void TImageInfo::Estimate35mmFocalLength()
     // The diagonal of a 36 x 24 mm frame over the sensor's diagonal.
     const double factor = 43.26661531 / std::sqrt(w * w + h * h);
 
-    const int row = FindTableRowByName("FocalLengthIn35mmFilm");
+    static const int row = FindTableRowByName("FocalLengthIn35mmFilm");
     TTagEntry entry = MainTagTable()[static_cast<std::size_t>(row)];
     entry.Text = FormatReal("%5.2f", focal * factor);
     entry.Template = "%s mm";
@@ -358,31 +387,47 @@ void TimgData::PointAtExifSegment()
     }
 }
 
+namespace {
+
+// Records the file's path, time and size, sets "Not an EXIF file", and tells
+// whether the extension is one of the JPEG ones that are read.
+bool RecordSource(TimgData& data, const std::string& path, const struct stat& st)
+{
+    data.SourcePath = path;
+    data.SourceTime = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    data.SourceSize = static_cast<std::uint64_t>(st.st_size);
+    data.ResultText = ExifErrorText(ExifErrorKind::NotExif);
+    // The extension of the last path component, compared ignoring a-z case.
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view ext = name.substr(dot);
+    return EqualsIgnoringAzCase(ext, ".jpg") || EqualsIgnoringAzCase(ext, ".jpeg") || EqualsIgnoringAzCase(ext, ".jpe");
+}
+
+} // namespace
+
 bool TimgData::LoadFromPath(const std::string& path)
 {
     Reset();
+    // Opened first and examined through the open file, which saves a second
+    // look-up of the path per picture. Non-blocking, so that a pipe or device
+    // named like a picture never stalls the caller; only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    SourcePath = path;
-    SourceTime = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
-    SourceSize = static_cast<std::uint64_t>(st.st_size);
-    ResultText = ExifErrorText(ExifErrorKind::NotExif);
-
-    const std::string ext = text::upperAsciiLetters(std::filesystem::path(path).extension().string());
-    if (ext != ".JPG" && ext != ".JPEG" && ext != ".JPE") return false;
-
+    if (fd < 0) {
+        if (::stat(path.c_str(), &st) != 0) return false;
+        if (RecordSource(*this, path, st)) ResultText = ExifErrorText(ExifErrorKind::IllegalConstruction);
+        return false;
+    }
+    FileJpegInput input(fd);
+    if (::fstat(fd, &st) != 0 || !RecordSource(*this, path, st)) return false;
     try {
-        // Non-blocking open so that a pipe or device named like a picture never
-        // stalls the caller; only regular files are read.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
-        FileJpegInput in(fd);
-        struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+        if (!S_ISREG(st.st_mode))
             throw std::system_error(std::make_error_code(std::errc::invalid_argument), "not a regular file");
-        if (!ScanJpegSegments(in)) return false;
+        if (!ScanJpegSegments(input)) return false;
     } catch (const std::exception&) {
         ResultText = ExifErrorText(ExifErrorKind::IllegalConstruction);
         return false;

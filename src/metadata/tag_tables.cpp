@@ -1,6 +1,7 @@
 #include "metadata/tag_tables.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -393,6 +394,13 @@ bool ParseInt32(std::string_view s, std::int32_t& out)
 
 std::string ZeroDecimals(double v) { return FormatReal("%0.0f", v); }
 
+void AppendInt(std::string& out, std::int64_t v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
 } // namespace
 
 const std::vector<TTagEntry>& MainTagTable() { return BuildTables().main; }
@@ -414,7 +422,9 @@ std::string SplitDescription(std::string_view name)
     return out;
 }
 
-TTagEntry FindTagDefinition(std::uint16_t tag, TagGroup group)
+TTagEntry FindTagDefinition(std::uint16_t tag, TagGroup group) { return FindTagRow(tag, group); }
+
+const TTagEntry& FindTagRow(std::uint16_t tag, TagGroup group)
 {
     const Tables& t = BuildTables();
     const auto begin = group == TagGroup::Gps ? t.gps.begin() : t.main.begin();
@@ -442,11 +452,13 @@ std::size_t ComponentSize(unsigned type)
 std::int32_t BytesToInt(std::span<const std::uint8_t> bytes, bool bigEndian)
 {
     // Shifting a 32-bit accumulator keeps exactly the low 32 bits of the fold.
+    // so only the last four bytes (big-endian) or the first four (little-endian) count.
     std::uint32_t v = 0;
     if (bigEndian) {
-        for (std::uint8_t b : bytes) v = (v << 8) | b;
+        for (std::uint8_t b : bytes.last(std::min<std::size_t>(bytes.size(), 4))) v = (v << 8) | b;
     } else {
-        for (auto it = bytes.rbegin(); it != bytes.rend(); ++it) v = (v << 8) | *it;
+        const auto low = bytes.first(std::min<std::size_t>(bytes.size(), 4));
+        for (auto it = low.rbegin(); it != low.rend(); ++it) v = (v << 8) | *it;
     }
     return static_cast<std::int32_t>(v);
 }
@@ -459,8 +471,9 @@ std::string FormatReal(std::string_view templ, double value)
     while (i < templ.size()) {
         const char c = templ[i];
         if (c != '%') {
-            out += c;
-            ++i;
+            const auto next = std::min(templ.find('%', i), templ.size());
+            out.append(templ.substr(i, next - i));
+            i = next;
             continue;
         }
         if (i + 1 < templ.size() && templ[i + 1] == '%') {
@@ -491,13 +504,34 @@ std::string FormatReal(std::string_view templ, double value)
             }
         }
         if (!converted && j < templ.size() && std::strchr("fFeEgG", templ[j]) != nullptr) {
-            std::string spec = "%" + flags;
-            if (width >= 0) spec += std::to_string(width);
-            if (precision >= 0) spec += "." + std::to_string(precision);
-            spec += templ[j];
             char buf[512];
-            const int n = std::snprintf(buf, sizeof buf, spec.c_str(), value);
-            if (n > 0) out.append(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
+            if (templ[j] == 'f' && std::isfinite(value) && flags.find_first_not_of("-0") == std::string::npos) {
+                // The common case, without printf's machinery: to_chars gives the
+                // same exactly rounded digits as printf's %f (ties to even).
+                const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                             precision < 0 ? 6 : precision);
+                const auto len = static_cast<int>(r.ptr - buf);
+                const int pad = std::max(0, width - len);
+                if (flags.find('-') != std::string::npos) {
+                    out.append(buf, r.ptr);
+                    out.append(static_cast<std::size_t>(pad), ' ');
+                } else if (flags.find('0') != std::string::npos) {
+                    const bool negative = buf[0] == '-';
+                    if (negative) out += '-';
+                    out.append(static_cast<std::size_t>(pad), '0');
+                    out.append(buf + (negative ? 1 : 0), r.ptr);
+                } else {
+                    out.append(static_cast<std::size_t>(pad), ' ');
+                    out.append(buf, r.ptr);
+                }
+            } else {
+                std::string spec = "%" + flags;
+                if (width >= 0) spec += std::to_string(width);
+                if (precision >= 0) spec += "." + std::to_string(precision);
+                spec += templ[j];
+                const int n = std::snprintf(buf, sizeof buf, spec.c_str(), value);
+                if (n > 0) out.append(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
+            }
             converted = true;
             i = j + 1;
             continue;
@@ -520,14 +554,19 @@ std::string FormatValue(std::span<const std::uint8_t> raw, unsigned type, std::s
         const auto component = raw.subspan(k * size, size);
         switch (type) {
         case 1: case 3: case 4: case 6: case 8: case 9: {
-            const std::string v = std::to_string(BytesToInt(component, bigEndian));
-            text += decodeList.empty() ? v : DecodeListLookup(decodeList, v);
+            if (decodeList.empty()) {
+                AppendInt(text, BytesToInt(component, bigEndian));
+            } else {
+                std::string v;
+                AppendInt(v, BytesToInt(component, bigEndian));
+                text += DecodeListLookup(decodeList, v);
+            }
             break;
         }
         case 5: case 10:
-            text += std::to_string(BytesToInt(component.first(4), bigEndian));
+            AppendInt(text, BytesToInt(component.first(4), bigEndian));
             text += '/';
-            text += std::to_string(BytesToInt(component.subspan(4), bigEndian));
+            AppendInt(text, BytesToInt(component.subspan(4), bigEndian));
             if (!decodeList.empty()) text += DecodeListLookup(decodeList, text);
             break;
         case 11: case 12:
@@ -582,6 +621,21 @@ double NumericValue(std::span<const std::uint8_t> raw, unsigned type, bool bigEn
 
 std::string DecodeListLookup(std::string_view decodeList, std::string_view key)
 {
+    const std::string_view trimmedKey = text::trimBlanksAndControls(key);
+    if (trimmedKey.find_first_of(",:") == std::string_view::npos) {
+        // A key without separators can only match a whole "key:" at the start
+        // of an item: walk the items instead of building the padded texts.
+        std::size_t at = 0;
+        while (at <= decodeList.size()) {
+            const auto end = std::min(decodeList.find(',', at), decodeList.size());
+            const std::string_view item = decodeList.substr(at, end - at);
+            if (item.size() > trimmedKey.size() && item.substr(0, trimmedKey.size()) == trimmedKey &&
+                item[trimmedKey.size()] == ':')
+                return std::string(item.substr(trimmedKey.size() + 1));
+            at = end + 1;
+        }
+        return {};
+    }
     std::string k = ",";
     k += text::trimBlanksAndControls(key);
     k += ':';
@@ -594,9 +648,10 @@ std::string DecodeListLookup(std::string_view decodeList, std::string_view key)
     return list.substr(from, list.find(',', from) - from);
 }
 
-std::string MakePrintable(std::string_view text)
+std::string MakePrintable(std::string text)
 {
-    std::string out(text.substr(0, 50));
+    std::string out = std::move(text);
+    if (out.size() > 50) out.resize(50);
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 32) c = '.';
     return out;

@@ -71,6 +71,9 @@ std::string SplitDescription(std::string_view name);
 // (Tag 0, Name and Description "Unknown") when the number is not listed.
 TTagEntry FindTagDefinition(std::uint16_t tag, TagGroup group);
 
+// The same row, by reference into the process-lifetime table.
+const TTagEntry& FindTagRow(std::uint16_t tag, TagGroup group);
+
 // Index of the first of the 250 main-table tag rows whose name equals `name`
 // ignoring the case of a-z, or -1.
 int FindTableRowByName(std::string_view name);
@@ -102,7 +105,7 @@ double NumericValue(std::span<const std::uint8_t> raw, unsigned type, bool bigEn
 std::string DecodeListLookup(std::string_view decodeList, std::string_view key);
 
 // At most the first 50 characters, every byte below 32 replaced by ".".
-std::string MakePrintable(std::string_view text);
+std::string MakePrintable(std::string text);
 
 // Value of "n/d" or "w n/d" (a whole number, a space, a fraction); 0 for
 // anything else, including a zero denominator. Never throws.

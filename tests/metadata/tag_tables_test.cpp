@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -242,6 +243,15 @@ TEST(TagTables, TextHelpers)
     EXPECT_EQ(NthField("a,b,,c", 5, ','), "");
 
     EXPECT_EQ(FormatReal("%%%5.1f%%", 2.25), "%  2.2%");
+    // The fast path must agree with printf for every flag, width and precision it takes.
+    const double values[] = {0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 2.675, 1e-7, -38.065, 123456789.987654, 1e300};
+    const char* templates[] = {"%f", "%0.0f", "%5.2f", "%-8.3f|", "%08.2f", "%3f", "%.10f", "%0.1f"};
+    for (const char* t : templates)
+        for (const double v : values) {
+            char want[512];
+            std::snprintf(want, sizeof want, t, v);
+            EXPECT_EQ(FormatReal(t, v), want) << t << " " << v;
+        }
     EXPECT_EQ(FormatReal("%d %s", 1.0), "%d %s"); // only floating conversions are applied
     EXPECT_EQ(FormatReal("%999.999f", 1.0).size(), 66u); // width and precision cut to 64
     EXPECT_EQ(ComponentSize(5), 8u);
