@@ -18,9 +18,9 @@ namespace telvarin {
 // has no such field.
 QString FileVersionString(const QString& path, const QString& field);
 
-// The bytes of a record holding the given fields, marker included. Built at
-// run time, so that the marker appears in a program file only inside its own
-// record (used by the build to check the embedded record and by tests).
+// The bytes of a record holding the given fields, marker included, as the
+// build embeds it (for writing records elsewhere, and for tests). Built at run
+// time, so that the marker appears in a program file only inside its record.
 QByteArray versionRecordBytes(const std::vector<std::pair<QByteArray, QByteArray>>& fields);
 
 // The field name of the program version.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -170,6 +172,41 @@ TEST_F(ViewerWindow, HandOverVisitsAndSavesTheWayBack) {
     EXPECT_TRUE(w.Shutdown());
     EXPECT_EQ(setting("File"), root_ + "fotos/f03.jpg") << "the visit never replaces the remembered file";
     EXPECT_EQ(setting("Path"), root_ + "otra/");
+}
+
+// A hand-over, then the pointer enters and leaves the window with AutoHide on:
+// the window goes back to the file shown before and hides.
+TEST_F(ViewerWindow, AutoHideReturnsFromAVisit) {
+    writeSettings("[QWXSettings]\nAutoHide=1\nFile=" + (root_ + "fotos/f07.jpg").toUtf8() + "\n");
+    TfrmViewer w(start_);
+    postViewerMessage(&w, WM_HANDOVER, 0, 0, QFile::encodeName(root_ + "otra/c.jpg"));
+    settle();
+    ASSERT_TRUE(w.isVisible() && !w.isMinimized());
+    QCursor::setPos(w.frameGeometry().center());
+    if (QCursor::pos() != w.frameGeometry().center()) GTEST_SKIP() << "this platform cannot move the pointer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state().pointerEntered; }, 2000));
+
+    QCursor::setPos(w.frameGeometry().bottomRight() + QPoint(50, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMinimized() || !w.isVisible(); }, 2000));
+    EXPECT_EQ(w.windowTitle(), "Telvarin© Graphic Viewer (" + root_ + "fotos/f07.jpg)");
+    EXPECT_TRUE(w.state().visiting) << "AutoHide does not end the visit";
+    EXPECT_FALSE(w.state().pointerEntered);
+    EXPECT_FALSE(w.Timer1->isActive());
+}
+
+// Started to show one file: leaving the window ends the program.
+TEST_F(ViewerWindow, AutoHideEndsAOneFileVisit) {
+    writeSettings("[QWXSettings]\nAutoHide=1\n");
+    start_.args = {root_ + "otra/c.jpg"};
+    TfrmViewer w(start_);
+    QSignalSpy end(&w, &TfrmViewer::programEndRequested);
+    ASSERT_TRUE(w.isVisible() && !w.isMinimized());
+    QCursor::setPos(w.frameGeometry().center());
+    if (QCursor::pos() != w.frameGeometry().center()) GTEST_SKIP() << "this platform cannot move the pointer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state().pointerEntered; }, 2000));
+    QCursor::setPos(w.frameGeometry().topLeft() - QPoint(30, 30));
+    ASSERT_TRUE(end.wait(2000));
+    EXPECT_EQ(end.count(), 1) << "asked once";
 }
 
 TEST_F(ViewerWindow, PostedListMessages) {
