@@ -2,7 +2,7 @@
 """Decoding speed against the libraries' own tools, in one run.
 
 Generates a 6000x4000 JPEG and a large PNG (ImageMagick) in a temporary folder,
-then times, alternately and several times each, `telvarin-info --ppm` against
+then times (wall and processor time), alternately and several times each, `telvarin-info --ppm` against
 `djpeg -ppm` (full size and each DCT scale) and against `pngtopnm`: every command
 reads the file, decodes it and writes a binary PPM to /dev/null. Prints the
 median of each and the ratio. Nothing is committed: inputs are made here.
@@ -18,13 +18,15 @@ import tempfile
 import time
 
 
-def timed(cmd, runs):
-    samples = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        samples.append(time.perf_counter() - start)
-    return statistics.median(samples)
+def timed(cmd):
+    """Wall time and processor time (user + system) of one run of cmd."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    if status != 0:
+        raise SystemExit(f"failed: {' '.join(cmd)}")
+    return wall, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -47,14 +49,17 @@ def main():
             theirs = ["djpeg", "-scale", f"1/{scale}", "-ppm", "-outfile", "/dev/null", jpg]
             rows.append((f"JPEG 1/{scale}", ours, theirs))
         rows.append(("PNG", [info, "--ppm", "/dev/null", png], ["pngtopnm", png]))
-        print(f"{'case':10} {'telvarin-info':>14} {'library tool':>14} {'ratio':>7}")
+        print("median of", runs, "alternating runs; cpu = user + system time of the process")
+        print(f"{'case':10} {'ours wall':>10} {'tool wall':>10} {'ratio':>6} {'ours cpu':>9} {'tool cpu':>9} {'ratio':>6}")
         for name, ours, theirs in rows:
             a, b = [], []
             for _ in range(runs):  # alternate, so that load on the machine hits both alike
-                a.append(timed(ours, 1))
-                b.append(timed(theirs, 1))
-            ma, mb = statistics.median(a), statistics.median(b)
-            print(f"{name:10} {ma * 1000:11.1f} ms {mb * 1000:11.1f} ms {ma / mb:7.2f}")
+                a.append(timed(ours))
+                b.append(timed(theirs))
+            wa, wb = statistics.median(x[0] for x in a), statistics.median(x[0] for x in b)
+            ca, cb = statistics.median(x[1] for x in a), statistics.median(x[1] for x in b)
+            print(f"{name:10} {wa * 1000:7.1f} ms {wb * 1000:7.1f} ms {wa / wb:6.2f} "
+                  f"{ca * 1000:6.1f} ms {cb * 1000:6.1f} ms {ca / cb:6.2f}")
     finally:
         shutil.rmtree(work)
 

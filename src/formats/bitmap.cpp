@@ -1,8 +1,47 @@
 #include "formats/bitmap.h"
 
+#include <cstring>
+#include <new>
+
+#include <sys/mman.h>
+
 #include "formats/limits.h"
 
 namespace telvarin::formats {
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+
+size_t MappedSize(size_t n)
+{
+    return (n + kHugePage - 1) / kHugePage * kHugePage;
+}
+} // namespace
+
+uint8_t* PixelAllocator::allocate(size_t n)
+{
+    if (n < kLargeBuffer) return static_cast<uint8_t*>(::operator new(n));
+    // Over-map by one huge page, then give back the unaligned head and the tail.
+    const size_t size = MappedSize(n);
+    void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    auto* base = static_cast<uint8_t*>(raw);
+    const uintptr_t addr = reinterpret_cast<uintptr_t>(base);
+    uint8_t* aligned = base + ((kHugePage - addr % kHugePage) % kHugePage);
+    if (aligned > base) ::munmap(base, size_t(aligned - base));
+    const size_t tail = size_t(base + size + kHugePage - (aligned + size));
+    if (tail) ::munmap(aligned + size, tail);
+    ::madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
+}
+
+void PixelAllocator::deallocate(uint8_t* p, size_t n) noexcept
+{
+    if (n < kLargeBuffer)
+        ::operator delete(p);
+    else
+        ::munmap(p, MappedSize(n));
+}
 
 uint32_t BytesPerPixel(PixelFormat format)
 {
@@ -22,7 +61,9 @@ void Bitmap::Allocate(uint32_t width, uint32_t height, PixelFormat format, Alloc
     budget.CheckDimensions(width, height);
     const uint64_t stride = CheckedMul(width, BytesPerPixel(format), budget.formatName());
     const uint64_t bytes = budget.Reserve(stride, height);
-    pixels_.assign(size_t(bytes), 0);
+    pixels_.resize(size_t(bytes));
+    // Large buffers are fresh pages from the system, zero already.
+    if (bytes < PixelAllocator::kLargeBuffer) std::memset(pixels_.data(), 0, size_t(bytes));
     width_ = width;
     height_ = height;
     format_ = format;
@@ -34,7 +75,7 @@ void Bitmap::Clear()
     width_ = height_ = 0;
     format_ = PixelFormat::None;
     stride_ = 0;
-    std::vector<uint8_t>().swap(pixels_);
+    PixelBuffer().swap(pixels_);
     palette_.clear();
 }
 
@@ -58,7 +99,7 @@ std::vector<uint8_t> Bitmap::ToRgb24() const
 {
     std::vector<uint8_t> out;
     if (empty()) return out;
-    if (format_ == PixelFormat::Rgb24) return pixels_;
+    if (format_ == PixelFormat::Rgb24) return std::vector<uint8_t>(pixels_.begin(), pixels_.end());
     out.resize(size_t(width_) * height_ * 3);
     uint8_t* o = out.data();
     for (uint32_t y = 0; y < height_; ++y)

@@ -6,11 +6,43 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace telvarin::formats {
 
 class AllocationBudget;
+
+// Allocator of pixel memory. Large buffers (kLargeBuffer bytes and more) are
+// mapped straight from the system, 2 MiB aligned and marked for huge pages: a
+// 24-megapixel picture then costs a few dozen page faults instead of eighteen
+// thousand, and the pages arrive zeroed, so they are not cleared twice. Elements
+// are not initialised by the container (Bitmap clears small buffers itself).
+struct PixelAllocator {
+    using value_type = uint8_t;
+    static constexpr size_t kLargeBuffer = size_t(4) << 20;
+
+    template <class U>
+    struct rebind {
+        static_assert(sizeof(U) == 1, "pixel memory holds bytes");
+        using other = PixelAllocator;
+    };
+    uint8_t* allocate(size_t n);
+    void deallocate(uint8_t* p, size_t n) noexcept;
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U; // default-initialised: no clearing
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
+using PixelBuffer = std::vector<uint8_t, PixelAllocator>;
 
 enum class PixelFormat {
     None,     // empty bitmap
@@ -44,8 +76,8 @@ public:
 
     uint8_t* row(uint32_t y) { return pixels_.data() + size_t(y) * stride_; }
     const uint8_t* row(uint32_t y) const { return pixels_.data() + size_t(y) * stride_; }
-    std::vector<uint8_t>& pixels() { return pixels_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    PixelBuffer& pixels() { return pixels_; }
+    const PixelBuffer& pixels() const { return pixels_; }
 
     // Indexed8 only; indices past the end of the palette read as black.
     std::vector<PaletteEntry>& palette() { return palette_; }
@@ -62,7 +94,7 @@ private:
     uint32_t height_ = 0;
     PixelFormat format_ = PixelFormat::None;
     size_t stride_ = 0;
-    std::vector<uint8_t> pixels_;
+    PixelBuffer pixels_;
     std::vector<PaletteEntry> palette_;
 };
 

@@ -136,7 +136,7 @@ public:
     // Reads a whole file into memory (at most limits().maxFileSize bytes) and
     // decodes it. The path is remembered (FileName) for readers that read a file
     // beside it.
-    void LoadFromFile(const std::string& path);
+    virtual void LoadFromFile(const std::string& path);
 
     // Decodes bytes held in memory. The bytes need not outlive the call, except
     // for readers that say they keep them.

@@ -166,7 +166,10 @@ bool TJPEGGraphic::ReadProperties(Stream& stream, int)
 void TJPEGGraphic::DecodeStream(Stream& stream)
 {
     AllocationBudget budget = BeginDecode(stream);
-    compressed_.clear();
+    // Decoding from the kept bytes themselves (LoadFromFile) needs no copy.
+    const bool fromKept = stream.bytes().data() == compressed_.data() && stream.position() == 0 &&
+                          stream.size() == compressed_.size() && !compressed_.empty();
+    if (!fromKept) compressed_.clear();
     if (!ReadProperties(stream, 0)) {
         if (StartsLikeJpeg(stream.Rest()))
             throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
@@ -218,8 +221,23 @@ void TJPEGGraphic::DecodeStream(Stream& stream)
         bitmap_.Clear();
         throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
     }
-    compressed_.assign(rest.begin(), rest.end());
+    if (!fromKept) compressed_.assign(rest.begin(), rest.end());
     ProgressEnd();
+}
+
+void TJPEGGraphic::LoadFromFile(const std::string& path)
+{
+    compressed_ = ReadWholeFile(path, limits_.maxFileSize);
+    SetFileName(path);
+    try {
+        Stream stream(compressed_);
+        stream.SetFormatName(ShortName());
+        DecodeStream(stream);
+    } catch (...) {
+        bitmap_.Clear();
+        compressed_.clear();
+        throw;
+    }
 }
 
 std::optional<PictureSize> JpegNaturalSize(std::span<const uint8_t> bytes)

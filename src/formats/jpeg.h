@@ -24,6 +24,8 @@ public:
     // data that libjpeg cannot get past raises the compression-error message.
     // Truncated data decodes as far as it goes (the rest grey), as libjpeg does.
     void DecodeStream(Stream& stream) override;
+    // Reads the file straight into the kept compressed bytes (no second copy).
+    void LoadFromFile(const std::string& path) override;
 
     // Scale denominator of the next decode: 1 (natural size), 2, 4 or 8. Other
     // values are taken as 1.

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ int RunPpm(const std::vector<std::string>& argsIn)
         // Rgb24 rows are written as they are; other formats are converted first.
         std::vector<uint8_t> converted;
         if (bmp.format() != PixelFormat::Rgb24) converted = bmp.ToRgb24();
-        const std::vector<uint8_t>& rgb = converted.empty() ? bmp.pixels() : converted;
+        const std::span<const uint8_t> rgb = converted.empty() ? std::span<const uint8_t>(bmp.pixels())
+                                                                 : std::span<const uint8_t>(converted);
         FILE* f = out == "-" ? stdout : std::fopen(out.c_str(), "wb");
         if (!f) {
             std::fprintf(stderr, "%s: cannot write\n", out.c_str());
