@@ -136,8 +136,12 @@ TfrmViewer::TfrmViewer(const ViewerStart& start, QWidget* parent) : QWidget(pare
     // 5. Settings.
     settings_ = std::make_unique<platform::IniFile>(start_.settingsPath, QLatin1String(kSettingsSection));
     QString error;
-    if (!settings_->load(&error))
-        std::fprintf(stderr, "telvarin: cannot read %s: %s\n", qPrintable(start_.settingsPath), qPrintable(error));
+    if (!settings_->load(&error)) {
+        // Saving defaults over a file we could not read would lose it.
+        settingsUnreadable_ = true;
+        std::fprintf(stderr, "telvarin: cannot read %s: %s; it will not be overwritten\n",
+                     qPrintable(start_.settingsPath), qPrintable(error));
+    }
     SettingsContext ctx;
     if (const QScreen* s = QGuiApplication::primaryScreen()) ctx.primaryScreen = s->size();
     ctx.programPath = start_.programPath;
@@ -452,7 +456,9 @@ bool TfrmViewer::Shutdown() {
     // 1. Settings first, so that nothing below can lose them.
     SaveSettings(*settings_, state_, snapshot(), start_.programVersion);
     QString error;
-    if (!settings_->save(&error)) {
+    if (settingsUnreadable_) {
+        saved = false;
+    } else if (!settings_->save(&error)) {
         std::fprintf(stderr, "telvarin: cannot save %s: %s\n", qPrintable(settings_->path()), qPrintable(error));
         saved = false;
     }

@@ -74,7 +74,8 @@ public:
     bool AutoHideCheck();
     void AutorunOpen();
     // The shutdown order; runs once. Returns false when the settings could not
-    // be saved (the reason is printed on standard error).
+    // be saved (the reason is printed on standard error), also when the file
+    // could not be read at start: it is then left as it is.
     bool Shutdown();
 
     ViewerState& state() { return state_; }
@@ -182,6 +183,7 @@ private:
     platform::TrayIcon* trayIcon_ = nullptr;
     int splitterWidth_ = kDesignSplitterWidth;
     bool shutDown_ = false;
+    bool settingsUnreadable_ = false;  // the file exists but could not be read
 };
 
 // The program's icon (window and notification area).

@@ -77,6 +77,10 @@ bool IniFile::load(QString* error) {
         if (error) *error = f.errorString();
         return false;
     }
+    if (f.size() > kMaxIniFileBytes) {
+        if (error) *error = QStringLiteral("larger than %1 bytes").arg(kMaxIniFileBytes);
+        return false;
+    }
     const QString text = QString::fromUtf8(f.readAll());
     Section* current = nullptr;
     for (QStringView line : QStringView(text).split(u'\n')) {

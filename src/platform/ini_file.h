@@ -31,6 +31,9 @@ public:
     virtual void write(const QString& key, const QString& value) = 0;
 };
 
+// A settings file larger than this is not read (it is not ours, or damaged).
+inline constexpr qint64 kMaxIniFileBytes = 16 * 1024 * 1024;
+
 class IniFile : public ValueStore {
 public:
     IniFile(QString path, QString section);
@@ -39,7 +42,7 @@ public:
     static QString defaultPath();
 
     // Reads the file. A missing file is an empty store (true); an unreadable
-    // one gives false and an empty store.
+    // or oversized one gives false and an empty store.
     bool load(QString* error = nullptr);
 
     std::optional<QString> read(const QString& key) const override;

@@ -174,6 +174,22 @@ TEST_F(ViewerWindow, HandOverVisitsAndSavesTheWayBack) {
     EXPECT_EQ(setting("Path"), root_ + "otra/");
 }
 
+// A settings file that exists but cannot be read is never replaced by defaults.
+TEST_F(ViewerWindow, UnreadableSettingsAreNotOverwritten) {
+    // Larger than the store reads: a file that is readable and writable, but
+    // whose content the program cannot take.
+    QByteArray big = "[QWXSettings]\nAutoAjustar=0\n";
+    big += QByteArray(platform::kMaxIniFileBytes, ';');
+    writeSettings(big);
+    TfrmViewer w(start_);
+    EXPECT_TRUE(w.mnuAutoAjustar->isChecked()) << "defaults in use";
+    EXPECT_FALSE(w.Shutdown());
+    QFile f(start_.settingsPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.size(), big.size()) << "left as it was";
+    EXPECT_TRUE(f.read(40).startsWith("[QWXSettings]\nAutoAjustar=0\n"));
+}
+
 // A hand-over, then the pointer enters and leaves the window with AutoHide on:
 // the window goes back to the file shown before and hides.
 TEST_F(ViewerWindow, AutoHideReturnsFromAVisit) {
