@@ -174,6 +174,27 @@ TEST_F(ViewerWindow, HandOverVisitsAndSavesTheWayBack) {
     EXPECT_EQ(setting("Path"), root_ + "otra/");
 }
 
+// -AUTORUN opens the last sub-folder of the program's own folder, on the
+// command line and handed over alike.
+TEST_F(ViewerWindow, AutorunOpensTheLastSubFolderOfTheProgramFolder) {
+    touch(start_.programPath);
+    touch(root_ + "bin/alfa/x.jpg");
+    touch(root_ + "bin/beta/y.jpg");
+    touch(root_ + "bin/beta/z.jpg");
+    touch(root_ + "bin/zeta.txt");
+    start_.args = {"-autorun"};
+    TfrmViewer w(start_);
+    EXPECT_EQ(w.state().currentFolder, root_ + "bin/beta/");
+    EXPECT_EQ(w.windowTitle(), "Telvarin© Graphic Viewer (" + root_ + "bin/beta/y.jpg)");
+    EXPECT_TRUE(w.isVisible() && !w.isMinimized()) << "an argument shows the window";
+
+    w.folderBrowser().OpenPath(root_ + "otra/c.jpg");
+    postViewerMessage(&w, WM_HANDOVER, 0, 0, "-AUTORUN");
+    settle();
+    EXPECT_EQ(w.state().currentFolder, root_ + "bin/beta/");
+    EXPECT_FALSE(w.state().visiting) << "autorun is no visit";
+}
+
 // A settings file that exists but cannot be read is never replaced by defaults.
 TEST_F(ViewerWindow, UnreadableSettingsAreNotOverwritten) {
     // Larger than the store reads: a file that is readable and writable, but
