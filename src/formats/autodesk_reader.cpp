@@ -48,6 +48,8 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
     uint8_t palette[768];
     for (int i = 0; i < 768; ++i) palette[i] = scaleTo8(map[i] & 63, 63);
 
+    in.require(product(h->width, h->height));
+
     RgbaImage image;
     allocate(ctx, image, h->width, h->height, kShortName);
     RowReporter rows(ctx, h->height);

@@ -83,10 +83,12 @@ RgbaImage decode(std::span<const uint8_t> bytes, std::span<const uint8_t> palett
         if (readPalette(paletteBytes, fromFile)) palette = fromFile;
     }
 
-    RgbaImage image;
-    allocate(ctx, image, h->width, h->height, kShortName);
+    // Every line carries its two-byte length at least.
     ByteCursor in(bytes, kShortName);
     in.seek(6);
+    in.require(product(h->height, 2));
+    RgbaImage image;
+    allocate(ctx, image, h->width, h->height, kShortName);
     RowReporter rows(ctx, h->height);
     for (uint32_t y = 0; y < h->height; ++y) {
         // Each line is preceded by its packed length; decode within it.

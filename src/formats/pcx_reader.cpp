@@ -88,6 +88,10 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
     // A line must hold the picture's width in every plane.
     if (uint64_t(h->bytesPerLine) * 8 < uint64_t(width) * h->bitsPerPixel) failInvalid(kShortName);
 
+    // A run-length pair yields at most 63 bytes.
+    const uint64_t dataTotal = product(h->bytesPerLine, h->planes, height);
+    ByteCursor(bytes, kShortName).require(128 + (h->encoding ? product(ceilDiv(dataTotal, 63), 2) : dataTotal));
+
     RgbaImage image;
     allocate(ctx, image, width, height, kShortName);
     const size_t lineBytes = ctx.buffer(h->bytesPerLine, h->planes);

@@ -115,6 +115,19 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
     auto h = parse(bytes);
     if (!h) failInvalid(kShortName);
 
+    // Binary data has a fixed size; a text sample takes a digit and a
+    // separator at least (a P1 bit, one character).
+    {
+        ByteCursor data(bytes, kReadName);
+        data.seek(h->dataStart);
+        const uint64_t samples = product(h->width, h->height, (h->kind == 3 || h->kind == 6) ? 3 : 1);
+        switch (h->kind) {
+        case 1: data.require(samples); break;
+        case 2: case 3: data.require(samples > 0 ? product(samples, 2) - 1 : 0); break;
+        case 4: data.require(product(ceilDiv(h->width, 8), h->height)); break;
+        default: data.require(product(samples, h->maxValue > 255 ? 2 : 1)); break;
+        }
+    }
     RgbaImage image;
     allocate(ctx, image, h->width, h->height, kShortName);
     const unsigned samples = (h->kind == 3 || h->kind == 6) ? 3 : 1;

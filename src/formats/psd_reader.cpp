@@ -133,6 +133,13 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
     const bool alpha = h->channels > colour && h->mode != Bitmap && h->mode != Indexed;
     const unsigned used = std::min<unsigned>(h->channels, colour + (alpha ? 1 : 0));
 
+    // Raw planes have a fixed size; packed ones their table of row lengths and
+    // at least two bytes per 128 bytes of row.
+    const uint64_t storedRow = h->depth == 1 ? ceilDiv(h->width, 8) : product(h->width, h->depth / 8);
+    in.require(compression == 0 ? product(storedRow, h->height, used)
+                                : product(h->height, h->channels, 2) +
+                                      product(h->height, used, product(ceilDiv(storedRow, 128), 2)));
+
     RgbaImage image;
     allocate(ctx, image, h->width, h->height, kShortName);
     image.hasAlpha = alpha;

@@ -52,6 +52,11 @@ public:
     int32_t leS32() { return static_cast<int32_t>(le32()); }
     double leDouble();
 
+    // Throws the read error unless at least `count` bytes remain: a length a
+    // header declares is checked against the file before anything is
+    // allocated for it.
+    void require(uint64_t count) { need(count); }
+
     // The next `count` bytes, which must all be present.
     std::span<const uint8_t> take(uint64_t count);
 
@@ -62,6 +67,17 @@ private:
     size_t pos_ = 0;
     const char* shortName_;
 };
+
+// a * b * c without wrapping: the largest value on overflow (such a count
+// of bytes is never present, so the check that uses it fails as it should).
+inline uint64_t product(uint64_t a, uint64_t b, uint64_t c = 1)
+{
+    uint64_t ab = 0, abc = 0;
+    if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc)) return UINT64_MAX;
+    return abc;
+}
+
+inline uint64_t ceilDiv(uint64_t a, uint64_t b) { return a / b + (a % b != 0); }
 
 // PackBits (Apple, also used by PSD and TIFF): a signed count byte n;
 // 0..127 copies the next n+1 bytes, -1..-127 repeats the next byte -n+1 times,

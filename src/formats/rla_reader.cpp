@@ -58,6 +58,8 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
     if (h->channelBits != 8 || (h->matteChannels && h->matteBits != 8))
         failUnsupported("The color depth is", kShortName);
 
+    // The offset table, then two length bytes per channel of every line.
+    ByteCursor(bytes, kShortName).require(kHeaderSize + product(h->height, 4u + 2u * (h->colourChannels + h->matteChannels)));
     RgbaImage image;
     allocate(ctx, image, h->width, h->height, kShortName);
     image.hasAlpha = h->matteChannels > 0;

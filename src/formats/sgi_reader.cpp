@@ -64,9 +64,6 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
     const uint32_t width = h->xSize, height = h->ySize;
     const unsigned channels = std::min<unsigned>(h->zSize, 4);
     const unsigned bpc = h->bytesPerChannel;
-    RgbaImage image;
-    allocate(ctx, image, width, height, kShortName);
-    image.hasAlpha = channels == 2 || channels == 4;
 
     ByteCursor in(bytes, kShortName);
     const size_t rowBytes = ctx.buffer(width, bpc);
@@ -81,7 +78,13 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
         if (in.remaining() < 2 * uint64_t(tableSize)) failReadError(kShortName);
         starts.resize(size_t(height) * h->zSize);
         for (auto& s : starts) s = in.be32();
+    } else {
+        in.seek(512);
+        in.require(product(rowBytes, height, channels));
     }
+    RgbaImage image;
+    allocate(ctx, image, width, height, kShortName);
+    image.hasAlpha = channels == 2 || channels == 4;
 
     RowReporter rows(ctx, height);
     for (uint32_t r = 0; r < height; ++r) {

@@ -127,6 +127,11 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
             palette[h->mapFirst + i] = colour(map.data() + size_t(i) * entryBytes, entryBytes, mapAlpha);
     }
 
+    // Each run-length packet of at most 128 pixels takes a count byte and a
+    // pixel at least.
+    const uint64_t pixelTotal = uint64_t(h->width) * h->height;
+    in.require((h->imageType & 8) ? product(ceilDiv(pixelTotal, 128), 1 + pixelBytes) : product(pixelTotal, pixelBytes));
+
     RgbaImage image;
     allocate(ctx, image, h->width, h->height, kShortName);
     const size_t pixelCount = size_t(h->width) * h->height;

@@ -293,20 +293,44 @@ TEST(ReaderProperties, ReadFromTheHeader)
     }
 }
 
-// A header declaring a picture beyond the limits fails before allocating.
-TEST(ReaderLimits, OversizedHeadersFailBeforeAllocating)
+// A header that declares more than the file holds fails with the read error
+// before anything is allocated for it; a picture over the limits fails with
+// the limits' message.
+TEST(ReaderLimits, DeclaredSizesAreCheckedBeforeAllocating)
 {
-    // 65535 x 65535 Targa, 16 million PPM rows, an SGI of 65535 x 65535 x 4.
-    std::vector<uint8_t> tga(18, 0);
+    std::vector<uint8_t> tga(18 + 64, 0);   // 65535 x 65535 true colour, 64 bytes of data
     tga[2] = 2;
     tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;
     tga[16] = 32;
-    const std::string ppmText = "P6 16777216 16777216 255\n";
-    const std::vector<uint8_t> ppm(ppmText.begin(), ppmText.end());
-    for (const auto& [ext, bytes] : {std::pair{"tga", tga}, std::pair{"ppm", ppm}}) {
-        auto reader = FileFormatList().CreateReader(ext);
-        EXPECT_THROW(reader->LoadFromMemory(bytes), EPictureTooLarge) << ext;
+    const std::string ppmText = "P6 60000 60000 255\n";
+    std::vector<uint8_t> ppm(ppmText.begin(), ppmText.end());
+    ppm.resize(ppm.size() + 100);
+    const struct {
+        const char* ext;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"tga", tga, "Stream read error in TGA file."},
+        {"ppm", ppm, "Stream read error in PPM file."},
+    };
+    for (const auto& c : cases) {
+        auto reader = FileFormatList().CreateReader(c.ext);
+        try {
+            reader->LoadFromMemory(c.bytes);
+            ADD_FAILURE() << c.ext << " decoded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
         EXPECT_TRUE(reader->Empty());
+    }
+
+    Limits small;
+    small.maxPixels = 100;   // the 23 x 17 fixtures have 391
+    for (const char* fixture : {"targa-truecolor-rle.tga", "psd-rgb-packbits.psd", "psp-v4-lz77.psp", "sgi-rgb-rle.rgb"}) {
+        auto reader = FileFormatList().CreateReader(ExtensionOf(fixture));
+        reader->SetLimits(small);
+        EXPECT_THROW(reader->LoadFromMemory(ReadFile(kData + fixture)), EPictureTooLarge) << fixture;
+        EXPECT_TRUE(reader->Empty()) << fixture;
     }
 }
 

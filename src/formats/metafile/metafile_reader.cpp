@@ -344,7 +344,9 @@ private:
     QPen pen() const
     {
         const GdiObject& o = s.pen;
-        const double w = o.penWidth <= 0 ? 0 : std::max(1.0, o.penWidth * scale());
+        // Wider than twice the largest picture only costs time: the stroke
+        // already covers everything.
+        const double w = o.penWidth <= 0 ? 0 : std::clamp(o.penWidth * scale(), 1.0, 2.0 * kMaxSide);
         QPen pen(o.color, w);
         switch (o.penStyle & 15) {
         case 1: pen.setStyle(Qt::DashLine); break;
