@@ -247,6 +247,7 @@ void TColorManager::ConvertRow(const uint8_t* source, uint8_t* target, uint32_t 
 void TColorManager::ConvertRow(std::span<const uint8_t* const> planes, uint8_t* target, uint32_t count)
 {
     Prepare();
+    if (count == 0) return;
     const bool planar = planes.size() > 1;
     if (planar && planes.size() < samples_) throw EColorConversionError(std::string(msg::kInvalidSampleCount));
     const bool applyGamma = (options_ & coApplyGamma) != 0;
