@@ -27,15 +27,8 @@ bool ReadAll(Stream& stream, dib::Header& header, size_t start)
     return true;
 }
 
-} // namespace
-
-bool TBMPGraphic::ReadProperties(Stream& stream, int)
+void FillProperties(const dib::Header& h, TImageProperties& p)
 {
-    ResetProperties();
-    const size_t start = stream.position();
-    dib::Header h;
-    if (!ReadAll(stream, h, start)) return false;
-    auto& p = properties_;
     p.width = h.width;
     p.height = h.height;
     p.bitsPerPixel = h.bitCount;
@@ -55,16 +48,26 @@ bool TBMPGraphic::ReadProperties(Stream& stream, int)
     p.yResolution = h.yDpi;
     if (!h.topDown) p.options |= ioBottomUp;
     if (h.masks[3]) p.options |= ioHasAlpha;
+}
+
+} // namespace
+
+bool TBMPGraphic::ReadProperties(Stream& stream, int)
+{
+    ResetProperties();
+    dib::Header h;
+    if (!ReadAll(stream, h, stream.position())) return false;
+    FillProperties(h, properties_);
     return true;
 }
 
 void TBMPGraphic::DecodeStream(Stream& stream)
 {
     AllocationBudget budget = BeginDecode(stream);
-    if (!ReadProperties(stream, 0)) return;
-    stream.Seek(basePosition_);
+    ResetProperties();
     dib::Header h;
-    ReadAll(stream, h, basePosition_);
+    if (!ReadAll(stream, h, basePosition_)) return;
+    FillProperties(h, properties_);
     ProgressStart(stage::kPreparing);
     dib::DecodePixels(stream, h, bitmap_, budget, colorManager_,
                       [&](uint32_t rows) { ProgressRows(stage::kTransfering, rows, h.height); });

@@ -71,14 +71,11 @@ Walk ToFirstImage(Gif& g, std::span<const uint8_t> bytes)
 
 } // namespace
 
-bool TGIFGraphic::ReadProperties(Stream& stream, int)
+namespace {
+
+// The header facts of the first image, once g stands at its descriptor.
+void FillProperties(const Gif& g, TImageProperties& p)
 {
-    ResetProperties();
-    Gif g;
-    const Walk w = ToFirstImage(g, stream.Rest());
-    if (w == Walk::NotGif) return false;
-    if (w != Walk::Image) throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
-    auto& p = properties_;
     p.width = uint32_t(g.file->Image.Width);
     p.height = uint32_t(g.file->Image.Height);
     const ColorMapObject* map = g.file->Image.ColorMap ? g.file->Image.ColorMap : g.file->SColorMap;
@@ -90,18 +87,33 @@ bool TGIFGraphic::ReadProperties(Stream& stream, int)
     if (g.file->Image.Interlace) p.options |= ioInterlaced;
     if (g.transparent >= 0) p.options |= ioHasAlpha;
     p.imageCount = 1;
+}
+
+} // namespace
+
+bool TGIFGraphic::ReadProperties(Stream& stream, int)
+{
+    ResetProperties();
+    Gif g;
+    const Walk w = ToFirstImage(g, stream.Rest());
+    if (w == Walk::NotGif) return false;
+    if (w != Walk::Image) throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
+    FillProperties(g, properties_);
     return true;
 }
 
 void TGIFGraphic::DecodeStream(Stream& stream)
 {
     AllocationBudget budget = BeginDecode(stream);
-    if (!ReadProperties(stream, 0)) return;
+    ResetProperties();
+    Gif g;
+    const Walk walk = ToFirstImage(g, stream.Rest());
+    if (walk == Walk::NotGif) return;
+    if (walk != Walk::Image) throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
+    FillProperties(g, properties_);
     budget.CheckDimensions(properties_.width, properties_.height);
     ProgressStart(stage::kPreparing);
 
-    Gif g;
-    ToFirstImage(g, stream.Rest());
     const uint32_t w = properties_.width, h = properties_.height;
     bitmap_.Allocate(w, h, PixelFormat::Indexed8, budget);
     if (bitmap_.empty()) return;

@@ -40,13 +40,9 @@ bool TICOGraphic::Choose(Stream& stream, Choice& best)
     return found;
 }
 
-bool TICOGraphic::ReadProperties(Stream& stream, int)
+void TICOGraphic::FillProperties(const Choice& c)
 {
     ResetProperties();
-    const size_t start = stream.position();
-    Choice c;
-    if (!Choose(stream, c)) return false;
-    stream.Seek(start);
     properties_.width = c.width;
     properties_.height = c.height;
     properties_.bitsPerPixel = c.bitCount;
@@ -55,16 +51,26 @@ bool TICOGraphic::ReadProperties(Stream& stream, int)
     properties_.samplesPerPixel = 4;
     properties_.options |= ioHasAlpha;
     properties_.compression = CompressionType::None;
+}
+
+bool TICOGraphic::ReadProperties(Stream& stream, int)
+{
+    ResetProperties();
+    const size_t start = stream.position();
+    Choice c;
+    if (!Choose(stream, c)) return false;
+    stream.Seek(start);
+    FillProperties(c);
     return true;
 }
 
 void TICOGraphic::DecodeStream(Stream& stream)
 {
     AllocationBudget budget = BeginDecode(stream);
+    ResetProperties();
     Choice c;
     if (!Choose(stream, c)) return;
-    stream.Seek(basePosition_);
-    ReadProperties(stream, 0);
+    FillProperties(c);
     ProgressStart(stage::kPreparing);
 
     const auto all = stream.bytes();

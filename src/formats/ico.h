@@ -22,6 +22,7 @@ private:
         uint32_t width = 0, height = 0, bitCount = 0;
     };
     bool Choose(Stream& stream, Choice& choice);
+    void FillProperties(const Choice& choice);
 };
 
 std::unique_ptr<TGraphicExGraphic> CreateICOGraphic();

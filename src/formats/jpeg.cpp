@@ -170,18 +170,19 @@ void TJPEGGraphic::DecodeStream(Stream& stream)
     const bool fromKept = stream.bytes().data() == compressed_.data() && stream.position() == 0 &&
                           stream.size() == compressed_.size() && !compressed_.empty();
     if (!fromKept) compressed_.clear();
-    if (!ReadProperties(stream, 0)) {
-        if (StartsLikeJpeg(stream.Rest()))
-            throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
-        throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
-    }
+    // The header is read once: the properties and the decode share the decompressor.
+    ResetProperties();
     const auto rest = stream.Rest();
+    if (!StartsLikeJpeg(rest)) throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
+    Decompressor d;
+    if (!ReadHeaderPhase(d, rest.data(), rest.size(), limits_.maxTotal))
+        throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
+    FillProperties(d.cinfo, properties_);
     budget.CheckDimensions(properties_.width, properties_.height);
     ProgressStart(stage::kPreparing);
 
-    Decompressor d;
     const bool cmyk = properties_.colorScheme == ColorScheme::CMYK;
-    if (!ReadHeaderPhase(d, rest.data(), rest.size(), limits_.maxTotal) || !CalcOutputPhase(d, scale_, cmyk))
+    if (!CalcOutputPhase(d, scale_, cmyk))
         throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
     // A progressive picture keeps every coefficient (2 bytes each) until the end.
     if (d.cinfo.progressive_mode || d.cinfo.buffered_image)

@@ -188,28 +188,27 @@ bool TiffCompressionSupported(uint32_t code)
     }
 }
 
-bool TTIFFGraphic::ReadProperties(Stream& stream, int)
+namespace {
+
+// The header facts of the first directory.
+void FillProperties(TIFF* tif, TImageProperties& p)
 {
-    ResetProperties();
-    Tiff t;
-    if (!Open(t, stream.Rest(), limits_)) return false;
-    auto& p = properties_;
     uint32_t w = 0, h = 0;
     uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISWHITE;
     uint16_t planar = PLANARCONFIG_CONTIG, fill = FILLORDER_MSB2LSB, unit = RESUNIT_INCH;
     float xres = 0, yres = 0;
-    TIFFGetField(t.tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(t.tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_COMPRESSION, &compression);
-    if (!TIFFGetField(t.tif, TIFFTAG_PHOTOMETRIC, &photometric))
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
         photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_FILLORDER, &fill);
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    TIFFGetField(t.tif, TIFFTAG_XRESOLUTION, &xres);
-    TIFFGetField(t.tif, TIFFTAG_YRESOLUTION, &yres);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fill);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
+    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
 
     p.width = w;
     p.height = h;
@@ -226,31 +225,45 @@ bool TTIFFGraphic::ReadProperties(Stream& stream, int)
     p.yResolution = yres * toInch;
     if (fill == FILLORDER_LSB2MSB) p.options |= ioReversed;
     if (photometric == PHOTOMETRIC_MINISWHITE) p.options |= ioMinIsWhite;
-    if (TIFFIsBigEndian(t.tif)) p.options |= ioBigEndian;
-    if (TIFFIsTiled(t.tif)) {
+    if (TIFFIsBigEndian(tif)) p.options |= ioBigEndian;
+    if (TIFFIsTiled(tif)) {
         p.options |= ioTiled;
-        TIFFGetField(t.tif, TIFFTAG_TILEWIDTH, &p.tileWidth);
-        TIFFGetField(t.tif, TIFFTAG_TILELENGTH, &p.tileLength);
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &p.tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &p.tileLength);
     } else {
-        TIFFGetFieldDefaulted(t.tif, TIFFTAG_ROWSPERSTRIP, &p.rowsPerStrip);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &p.rowsPerStrip);
     }
     if (photometric == PHOTOMETRIC_YCBCR) {
         uint16_t hs = 2, vs = 2;
-        TIFFGetFieldDefaulted(t.tif, TIFFTAG_YCBCRSUBSAMPLING, &hs, &vs);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &hs, &vs);
         p.ycbcrSubsampling[0] = uint8_t(hs);
         p.ycbcrSubsampling[1] = uint8_t(vs);
         float* coeffs = nullptr;
-        if (TIFFGetFieldDefaulted(t.tif, TIFFTAG_YCBCRCOEFFICIENTS, &coeffs) && coeffs)
+        if (TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRCOEFFICIENTS, &coeffs) && coeffs)
             std::memcpy(p.ycbcrCoefficients, coeffs, sizeof p.ycbcrCoefficients);
     }
-    p.imageCount = TIFFNumberOfDirectories(t.tif);
+    p.imageCount = TIFFNumberOfDirectories(tif);
+}
+
+} // namespace
+
+bool TTIFFGraphic::ReadProperties(Stream& stream, int)
+{
+    ResetProperties();
+    Tiff t;
+    if (!Open(t, stream.Rest(), limits_)) return false;
+    FillProperties(t.tif, properties_);
     return true;
 }
 
 void TTIFFGraphic::DecodeStream(Stream& stream)
 {
     AllocationBudget budget = BeginDecode(stream);
-    if (!ReadProperties(stream, 0)) return;
+    ResetProperties();
+    Tiff t;
+    if (!Open(t, stream.Rest(), limits_)) return;
+    FillProperties(t.tif, properties_);
+    t.file.message[0] = 0; // complaints about tags while opening are not decoding faults
     const auto& p = properties_;
 
     // Our choice of what to read is made here, before libtiff decodes anything,
@@ -285,9 +298,6 @@ void TTIFFGraphic::DecodeStream(Stream& stream)
     budget.CheckDimensions(p.width, p.height);
     ProgressStart(stage::kPreparing);
 
-    Tiff t;
-    Open(t, stream.Rest(), limits_);
-    t.file.message[0] = 0; // complaints about tags while opening are not decoding faults
     char emsg[1024] = {};
     if (!TIFFRGBAImageOK(t.tif, emsg))
         throw EInvalidGraphic(FormatMessage(msg::kNotSupported, msg::kColorScheme, ShortName()));
