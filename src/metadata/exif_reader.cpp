@@ -75,8 +75,8 @@ public:
 
 private:
     int fd_;
-    static constexpr std::size_t kDirectRead = 512;
-    std::uint8_t buf_[2048];
+    static constexpr std::size_t kDirectRead = 256;
+    std::uint8_t buf_[1024];
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };
@@ -186,6 +186,7 @@ void TImageInfo::ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64
     // Each directory once per record: a pointer back up the chain (or into a
     // directory seen before) would otherwise loop or multiply the work.
     if (std::find(visited_.begin(), visited_.end(), offset) != visited_.end()) return;
+    if (visited_.empty()) visited_.reserve(8);
     visited_.push_back(offset);
 
     const std::size_t size = Bytes.size();
@@ -200,8 +201,9 @@ void TImageInfo::ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64
         return;
     }
     UsedDataEnd = std::max(UsedDataEnd, std::min(tableEnd + 4, size));
-    if (Tags.capacity() == 0) Tags.reserve(64);
-    if (Listing.capacity() < 2048) Listing.reserve(2048);
+    // Room for a typical camera block at once, instead of several regrowths.
+    if (Tags.capacity() == 0) Tags.reserve(32);
+    if (Listing.capacity() < 1536) Listing.reserve(1536);
 
     if (group == TagGroup::Main && ThumbDirOffset == 0 && tableEnd + 4 <= size) {
         ThumbDirOffset = Read32(tableEnd);

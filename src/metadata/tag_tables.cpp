@@ -1,6 +1,7 @@
 #include "metadata/tag_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -427,11 +428,19 @@ TTagEntry FindTagDefinition(std::uint16_t tag, TagGroup group) { return FindTagR
 const TTagEntry& FindTagRow(std::uint16_t tag, TagGroup group)
 {
     const Tables& t = BuildTables();
-    const auto begin = group == TagGroup::Gps ? t.gps.begin() : t.main.begin();
-    const auto end = group == TagGroup::Gps ? t.gps.end() : t.main.begin() + kMainTagRowCount;
-    const auto it = std::lower_bound(begin, end, tag,
-                                     [](const TTagEntry& e, std::uint16_t v) { return e.Tag < v; });
-    if (it != end && it->Tag == tag) return *it;
+    if (group == TagGroup::Gps) {
+        // The GPS rows are numbered 0 to 30 in order.
+        if (tag < t.gps.size() && t.gps[tag].Tag == tag) return t.gps[tag];
+        return t.main[kMainTagRowCount];
+    }
+    // A dense copy of the main table's numbers keeps the search in two cache lines' reach.
+    static const std::array<std::uint16_t, kMainTagRowCount> numbers = [] {
+        std::array<std::uint16_t, kMainTagRowCount> n{};
+        for (std::size_t i = 0; i < kMainTagRowCount; ++i) n[i] = kMainRows[i].tag;
+        return n;
+    }();
+    const auto it = std::lower_bound(numbers.begin(), numbers.end(), tag);
+    if (it != numbers.end() && *it == tag) return t.main[static_cast<std::size_t>(it - numbers.begin())];
     return t.main[kMainTagRowCount];
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -338,6 +341,24 @@ TEST(ExifReader, FlashFailureInIfd0EndsTheScan)
     EXPECT_EQ(data.ResultText, "Illegal Exif construction");
 }
 
+TEST(ExifReader, EntriesSharingOneLargeValueAreBounded)
+{
+    // Thousands of entries pointing at the same 50,000 bytes would copy
+    // gigabytes; the per-record budget stops the parse early instead.
+    TiffBuilder b(false);
+    const std::uint32_t count = 5000, valueAt = 8 + 2 + 12 * count + 4;
+    for (std::uint32_t i = 0; i < count; ++i) b.Add(0, TiffBuilder::Field(0x010E, 2, 50000, valueAt));
+    Bytes tiff = b.Build();
+    tiff.resize(tiff.size() + 2000, 'x');
+    auto s = Scan(Jpeg({ExifApp1(tiff)}));
+    ASSERT_TRUE(s.data->Exif);
+    std::size_t copied = 0;
+    for (const auto& t : s.data->Exif->Tags) copied += t.RawBytes.size();
+    EXPECT_LE(copied, kMaxValueBytesPerRecord);
+    EXPECT_GT(s.data->Exif->Tags.size(), 100u) << "the values are cut to the block, so many entries still fit";
+    EXPECT_LT(s.data->Exif->Tags.size(), static_cast<std::size_t>(count));
+}
+
 TEST(ExifReader, PixelSizeTakesTheLastTag)
 {
     TiffBuilder b(true);
@@ -404,6 +425,7 @@ TEST(ExifReader, LoadFromPathResults)
     WriteFile(dir.File("plain.jpe"), Jpeg({Segment(0xE2, TextPayload("x"))}));
     WriteFile(dir.File("notjpeg.jpg"), TextPayload("GIF89a"));
     std::filesystem::create_directory(dir.File("folder.jpg"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
 
     struct Case {
         const char* name;
@@ -419,6 +441,7 @@ TEST(ExifReader, LoadFromPathResults)
         {"no_metadata", "plain.jpe", false, "Not an EXIF file", true},
         {"no_soi", "notjpeg.jpg", false, "Not an EXIF file", true},
         {"folder_named_like_a_picture", "folder.jpg", false, "Illegal Exif construction", true},
+        {"pipe_named_like_a_picture_does_not_block", "pipe.jpg", false, "Illegal Exif construction", true},
     };
     for (const auto& c : cases) {
         TimgData data;
