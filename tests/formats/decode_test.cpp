@@ -157,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"tiff_jpeg_precision", "tiff-jpeg-precision-12.tif", "Improper JPEG data precision."},
         ErrorCase{"tiff_jpeg_component_count", "tiff-jpeg-component-count.tif", "Improper JPEG component count."},
         ErrorCase{"tiff_jpeg_sampling", "tiff-jpeg-sampling-1x2.tif", "Improper JPEG sampling factors."},
+        ErrorCase{"tiff_jpeg_cut_short", "tiff-jpeg-cut-short.tif", "JPEG decompression error. Unexpected end of input."},
         ErrorCase{"tiff_damaged_deflate", "tiff-deflate-damaged.tif", "LZ77 decompression error."},
         ErrorCase{"gif_truncated", "gif-truncated-7x5.gif", "Cannot load image. Compression error found in GIF file."},
         ErrorCase{"bmp_truncated", "bmp-truncated-7x5.bmp", "Stream read error in BMP file."},

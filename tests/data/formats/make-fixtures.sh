@@ -3,6 +3,8 @@
 # djpeg, Python for the damaged files). The outputs are committed; this script
 # records how they were made. References: *.rgba are raw R,G,B,A bytes of the
 # picture the file stores; *.ppm/*.pgm come from djpeg for the JPEG cases.
+# ImageMagick stamps PNG files with the time they were made, so a new run changes
+# their bytes but not their pixels.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -139,6 +141,7 @@ retag('/tmp/tiff-jpeg-16.tif', 'tiff-jpeg-strip-size.tif', {278: (3, [12])})
 retag('/tmp/tiff-jpeg-16.tif', 'tiff-jpeg-precision-12.tif', {258: (3, [12, 12, 12])})
 retag('/tmp/tiff-jpeg-16.tif', 'tiff-jpeg-component-count.tif', {262: (3, [1])})
 retag('/tmp/tiff-jpeg-16.tif', 'tiff-jpeg-sampling-1x2.tif', {262: (3, [6]), 530: (3, [1, 2])})
+retag('/tmp/tiff-jpeg-16.tif', 'tiff-jpeg-cut-short.tif', {279: (4, [20])})
 retag('tiff-none-7x5.tif', 'tiff-photometric-mask.tif', {262: (3, [4])})
 PY
 
