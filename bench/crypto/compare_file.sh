@@ -29,19 +29,24 @@ head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/big.bin"
 cp "$work/big.bin" "$work/ref.bin"
 sync
 
-# run LABEL COMMAND...: prints "LABEL  seconds  peak-KiB"
+# run LABEL COMMAND...: prints the wall time, the processor time (user +
+# system, which stays meaningful when other work loads the machine) and the
+# peak resident memory.
 run() {
   local label=$1; shift
   sync
   /usr/bin/time -v -o "$work/time.txt" "$@" > /dev/null
-  local wall rss
+  local wall user sys rss
   wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
+  user=$(sed -n 's/.*User time (seconds): //p' "$work/time.txt")
+  sys=$(sed -n 's/.*System time (seconds): //p' "$work/time.txt")
   rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-  printf '%-40s %10s %10s KiB\n' "$label" "$wall" "$rss"
+  printf '%-40s %10s %7.2f s %7.2f s %9s KiB\n' "$label" "$wall" "$user" "$sys" "$rss"
 }
 
 echo "file: ${size_mib} MiB, $(nproc) cores"
-printf '%-40s %10s %14s\n' "run" "wall" "peak memory"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-40s %10s %9s %9s %13s\n' "run" "wall" "user" "system" "peak memory"
 run "telvarin-crypt encrypt" "$tool" encrypt -q --password-file "$work/.pw" "$work/big.bin"
 run "telvarin-crypt decrypt" "$tool" decrypt -q --password-file "$work/.pw" "$work/big.bin_"
 cmp "$work/big.bin" "$work/ref.bin"

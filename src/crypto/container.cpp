@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include "crypto/blowfish.h"
@@ -63,39 +65,128 @@ uint32_t CipherSlice(const KeySchedule* ks, bool encrypt, uint8_t* data, std::si
 }
 
 // Ciphers every whole block of data[0..length) (none when ks is null: a weak
-// key on decryption leaves the payload as it is) and extends crc with the
-// plain bytes data[0..crcLength). Slices start at block boundaries, so the
-// result is that of one pass over the whole chunk.
-uint32_t CipherChunk(const KeySchedule* ks, bool encrypt, uint8_t* data, std::size_t length,
-                     std::size_t crcLength, uint32_t crc)
-{
-    const unsigned workers = WorkerCount(length);
-    std::size_t bounds[kMaxWorkers + 1];
-    const std::size_t blocks = length / kBlockBytes;
-    for (unsigned i = 0; i < workers; ++i) bounds[i] = blocks * i / workers * kBlockBytes;
-    bounds[workers] = length;
-
-    uint32_t crcs[kMaxWorkers] = {};
-    std::vector<std::thread> threads;
-    unsigned inline_from = 1;
-    try {
-        for (unsigned i = 1; i < workers; ++i) {
-            threads.emplace_back([&, i] { crcs[i] = CipherSlice(ks, encrypt, data, bounds[i], bounds[i + 1], crcLength); });
-            inline_from = i + 1;
+// key on decryption leaves the payload as it is) and checksums the plain bytes
+// data[0..crcLength). A large chunk is split at block boundaries into one slice
+// per core, each on its own thread, so the caller is free for the file I/O of
+// the neighbouring chunks meanwhile; the result is that of one pass over the
+// whole chunk. Finish() (or the destructor) waits for the slices.
+class ChunkJob {
+public:
+    ChunkJob(const KeySchedule* ks, bool encrypt, uint8_t* data, std::size_t length, std::size_t crcLength)
+        : ks_(ks), encrypt_(encrypt), data_(data), crcLength_(crcLength), workers_(WorkerCount(length))
+    {
+        const std::size_t blocks = length / kBlockBytes;
+        for (unsigned i = 0; i < workers_; ++i) bounds_[i] = blocks * i / workers_ * kBlockBytes;
+        bounds_[workers_] = length;
+        if (workers_ == 1) {
+            crcs_[0] = Slice(0);
+            return;
         }
-    } catch (const std::system_error&) {
-        // No thread to be had: the rest is done here.
+        for (unsigned i = 0; i < workers_; ++i) {
+            try {
+                threads_.emplace_back([this, i] { crcs_[i] = Slice(i); });
+            } catch (const std::system_error&) {
+                crcs_[i] = Slice(i); // no thread to be had: done here
+            }
+        }
     }
-    crcs[0] = CipherSlice(ks, encrypt, data, bounds[0], bounds[1], crcLength);
-    for (unsigned i = inline_from; i < workers; ++i)
-        crcs[i] = CipherSlice(ks, encrypt, data, bounds[i], bounds[i + 1], crcLength);
-    for (auto& t : threads) t.join();
 
-    for (unsigned i = 0; i < workers; ++i) {
-        const std::size_t begin = bounds[i];
-        const std::size_t end = std::min(bounds[i + 1], crcLength);
-        if (end > begin) crc = static_cast<uint32_t>(crc32_combine(crc, crcs[i], static_cast<z_off_t>(end - begin)));
+    ~ChunkJob() { Join(); }
+    ChunkJob(const ChunkJob&) = delete;
+    ChunkJob& operator=(const ChunkJob&) = delete;
+
+    // Waits for the slices and extends crc with the chunk's plain bytes.
+    uint32_t Finish(uint32_t crc)
+    {
+        Join();
+        for (unsigned i = 0; i < workers_; ++i) {
+            const std::size_t begin = bounds_[i];
+            const std::size_t end = std::min(bounds_[i + 1], crcLength_);
+            if (end > begin) crc = static_cast<uint32_t>(crc32_combine(crc, crcs_[i], static_cast<z_off_t>(end - begin)));
+        }
+        return crc;
     }
+
+private:
+    uint32_t Slice(unsigned i) const
+    {
+        return CipherSlice(ks_, encrypt_, data_, bounds_[i], bounds_[i + 1], crcLength_);
+    }
+
+    void Join()
+    {
+        for (auto& t : threads_)
+            if (t.joinable()) t.join();
+        threads_.clear();
+    }
+
+    const KeySchedule* ks_;
+    bool encrypt_;
+    uint8_t* data_;
+    std::size_t crcLength_;
+    unsigned workers_;
+    std::size_t bounds_[kMaxWorkers + 1] = {};
+    uint32_t crcs_[kMaxWorkers] = {};
+    std::vector<std::thread> threads_;
+};
+
+// One chunk of a pass: the bytes read at offset, those ciphered (read plus
+// the padding on the last chunk of an encryption), those that are plain text
+// (checksummed) and those handed to the sink.
+struct ChunkPlan {
+    uint64_t offset = 0;
+    std::size_t readLength = 0;
+    std::size_t cipherLength = 0;
+    std::size_t crcLength = 0;
+    std::size_t emitLength = 0;
+    std::size_t padBytes = 0; // encryption's last chunk: pad bytes and count byte
+};
+
+// Runs a pass over the chunks that next() plans, two buffers deep: while one
+// chunk is ciphered on the worker threads, this thread hands the previous one
+// to the sink and reads the next one. Returns the checksum of the plain
+// bytes. Buffers are wiped before they are freed.
+template <class NextPlan>
+uint32_t RunChunks(const ByteSource& source, const KeySchedule* ks, bool encrypt, NextPlan next, const Sink& sink,
+                   const std::function<void(const ChunkPlan&)>& done, std::size_t bufferBytes)
+{
+    std::vector<uint8_t> buffers[2];
+    struct Wiper {
+        std::vector<uint8_t>* b;
+        ~Wiper()
+        {
+            for (int i = 0; i < 2; ++i) SecureWipe(b[i].data(), b[i].size());
+        }
+    } wiper{buffers};
+
+    auto load = [&](const ChunkPlan& plan, int index) {
+        auto& buffer = buffers[index];
+        if (buffer.size() < plan.cipherLength) buffer.resize(bufferBytes);
+        source.ReadAt(plan.offset, buffer.data(), plan.readLength);
+        if (plan.padBytes > 0) {
+            std::fill_n(buffer.data() + plan.readLength, plan.padBytes - 1, uint8_t{0x01});
+            buffer[plan.readLength + plan.padBytes - 1] = static_cast<uint8_t>(plan.padBytes - 1);
+        }
+    };
+
+    uint32_t crc = 0;
+    std::optional<ChunkPlan> current = next();
+    if (!current) return crc;
+    std::optional<ChunkPlan> previous;
+    int index = 0;
+    load(*current, index);
+    while (current) {
+        ChunkJob job(ks, encrypt, buffers[index].data(), current->cipherLength, current->crcLength);
+        if (previous && sink) sink(buffers[1 - index].data(), previous->emitLength);
+        std::optional<ChunkPlan> following = next();
+        if (following) load(*following, 1 - index);
+        crc = job.Finish(crc);
+        if (done) done(*current);
+        previous = current;
+        current = following;
+        index = 1 - index;
+    }
+    if (sink) sink(buffers[1 - index].data(), previous->emitLength);
     return crc;
 }
 
@@ -162,20 +253,27 @@ OpenResult DecryptStream(const ByteSource& source, const KeySchedule* ks, const 
         plainLength = payload - count - 1;
     }
 
-    std::vector<uint8_t> buffer(static_cast<std::size_t>(std::min<uint64_t>(payload, kChunkBytes)));
-    uint32_t crc = 0;
-    for (uint64_t offset = 0; offset < plainLength;) {
+    uint64_t offset = 0;
+    auto next = [&]() -> std::optional<ChunkPlan> {
+        if (offset >= plainLength) return std::nullopt;
         const uint64_t wanted = std::min<uint64_t>(offset + kChunkBytes, plainLength);
+        // Whole blocks as far as the payload has them; a damaged payload's
+        // partial last block is read and passed on as it stands.
         const uint64_t end = std::min<uint64_t>(payload, (wanted + kBlockBytes - 1) / kBlockBytes * kBlockBytes);
-        const auto length = static_cast<std::size_t>(end - offset);
-        const auto emit = static_cast<std::size_t>(wanted - offset);
-        source.ReadAt(offset, buffer.data(), length);
-        crc = CipherChunk(ks, false, buffer.data(), length, emit, crc);
-        if (sink) sink(buffer.data(), emit);
+        ChunkPlan plan;
+        plan.offset = offset;
+        plan.readLength = plan.cipherLength = static_cast<std::size_t>(end - offset);
+        plan.crcLength = plan.emitLength = static_cast<std::size_t>(wanted - offset);
         offset = end;
-        if (progress) progress(std::min(offset, plainLength), plainLength);
-    }
-    SecureWipe(buffer.data(), buffer.size());
+        return plan;
+    };
+    uint64_t handed = 0;
+    auto done = [&](const ChunkPlan& plan) {
+        handed += plan.emitLength;
+        if (progress) progress(handed, plainLength);
+    };
+    const std::size_t bufferBytes = static_cast<std::size_t>(std::min<uint64_t>(payload, kChunkBytes + kBlockBytes));
+    const uint32_t crc = RunChunks(source, ks, false, next, sink, done, bufferBytes);
     r.plainBytes = plainLength;
     r.checksumMatched = crc == r.storedChecksum;
     return r;
@@ -186,24 +284,24 @@ bool EncryptStream(const ByteSource& source, const KeySchedule* ks, EncryptedTra
 {
     const uint64_t size = source.Size();
     if (size > 0 && !ks) return false;
-    std::vector<uint8_t> buffer(static_cast<std::size_t>(std::min<uint64_t>(size, kChunkBytes)) + 2 * kBlockBytes);
-    uint32_t crc = 0;
-    for (uint64_t offset = 0; offset < size;) {
-        const auto length = static_cast<std::size_t>(std::min<uint64_t>(kChunkBytes, size - offset));
-        source.ReadAt(offset, buffer.data(), length);
-        std::size_t cipherLength = length;
-        if (offset + length == size) {
-            const std::size_t pad = PaddingLength(size);
-            std::fill_n(buffer.data() + length, pad - 1, uint8_t{0x01});
-            buffer[length + pad - 1] = static_cast<uint8_t>(pad - 1);
-            cipherLength += pad;
-        }
-        crc = CipherChunk(ks, true, buffer.data(), cipherLength, length, crc);
-        sink(buffer.data(), cipherLength);
-        offset += length;
-        if (progress) progress(offset, size);
-    }
-    SecureWipe(buffer.data(), buffer.size());
+    uint64_t offset = 0;
+    auto next = [&]() -> std::optional<ChunkPlan> {
+        if (offset >= size) return std::nullopt;
+        ChunkPlan plan;
+        plan.offset = offset;
+        plan.readLength = plan.crcLength = static_cast<std::size_t>(std::min<uint64_t>(kChunkBytes, size - offset));
+        offset += plan.readLength;
+        if (offset == size) plan.padBytes = PaddingLength(size);
+        plan.cipherLength = plan.emitLength = plan.readLength + plan.padBytes;
+        return plan;
+    };
+    uint64_t read = 0;
+    auto done = [&](const ChunkPlan& plan) {
+        read += plan.readLength;
+        if (progress) progress(read, size);
+    };
+    const std::size_t bufferBytes = static_cast<std::size_t>(std::min<uint64_t>(size, kChunkBytes)) + 2 * kBlockBytes;
+    const uint32_t crc = RunChunks(source, ks, true, next, sink, done, bufferBytes);
     trailer.checksum = crc;
     const auto bytes = trailer.Serialize();
     sink(bytes.data(), bytes.size());
