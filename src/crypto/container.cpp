@@ -493,21 +493,36 @@ void FileSource::ReadAt(uint64_t offset, uint8_t* buffer, std::size_t n) const
     }
 }
 
-OpenResult OpenContainerBytes(const uint8_t* data, std::size_t size, const Password& password)
+namespace {
+
+// The whole-file algorithm on a buffer holding the file, which becomes the
+// plain data in place (no second copy of a large file).
+OpenResult OpenBuffer(std::vector<uint8_t> file, const Password& password)
 {
     OpenResult r;
-    if (size < kTrailerBytes) return r;
-    const auto trailer = EncryptedTrailer::Parse(data + size - kTrailerBytes);
+    if (file.size() < kTrailerBytes) {
+        SecureWipe(file.data(), file.size());
+        return r;
+    }
+    const auto trailer = EncryptedTrailer::Parse(file.data() + file.size() - kTrailerBytes);
     r.hasTrailer = true;
     r.description = trailer.description;
     r.noDecrypt = trailer.noDecrypt;
     r.storedChecksum = trailer.checksum;
-    r.payloadBytes = size - kTrailerBytes;
-    r.plain.assign(data, data + r.payloadBytes);
-    const bool countFits = DecryptWithPassword(r.plain, password);
+    r.payloadBytes = file.size() - kTrailerBytes;
+    file.resize(r.payloadBytes);
+    const bool countFits = DecryptWithPassword(file, password);
+    r.plain = std::move(file);
     r.plainBytes = r.plain.size();
     r.checksumMatched = countFits && Crc(0, r.plain.data(), r.plain.size()) == trailer.checksum;
     return r;
+}
+
+} // namespace
+
+OpenResult OpenContainerBytes(const uint8_t* data, std::size_t size, const Password& password)
+{
+    return OpenBuffer(std::vector<uint8_t>(data, data + size), password);
 }
 
 OpenResult OpenContainer(const std::string& path, const Password& password)
@@ -515,9 +530,7 @@ OpenResult OpenContainer(const std::string& path, const Password& password)
     FileSource source(path);
     std::vector<uint8_t> bytes(static_cast<std::size_t>(source.Size()));
     source.ReadAt(0, bytes.data(), bytes.size());
-    OpenResult r = OpenContainerBytes(bytes.data(), bytes.size(), password);
-    SecureWipe(bytes.data(), bytes.size());
-    return r;
+    return OpenBuffer(std::move(bytes), password);
 }
 
 OpenResult ReadContainerInfo(const ByteSource& source) { return TrailerOnly(source); }
