@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -85,10 +86,6 @@ bool AgreesWithOpenSsl()
 
 void BM_Telvarin_EncryptBlocks(benchmark::State& state)
 {
-    if (!AgreesWithOpenSsl()) {
-        state.SkipWithError("output differs from OpenSSL's Blowfish");
-        return;
-    }
     KeySchedule ks;
     Schedule(ks);
     auto buf = Buffer(kBufferBytes);
@@ -183,4 +180,16 @@ BENCHMARK(BM_Telvarin_KeySetup)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Timing a cipher that computes something else would prove nothing.
+    if (!AgreesWithOpenSsl()) {
+        std::fprintf(stderr, "crypto_bench: the block pass differs from OpenSSL's Blowfish (or BF-ECB is missing)\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

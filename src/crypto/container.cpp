@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -64,16 +66,103 @@ uint32_t CipherSlice(const KeySchedule* ks, bool encrypt, uint8_t* data, std::si
     return crc;
 }
 
+// Threads that cipher the slices of a chunk, started once per pass rather
+// than once per chunk. Start() hands out slices 0..count-1, one per thread,
+// and returns at once; Wait() blocks until they are done. Used by one
+// coordinating thread at a time. Without threads (none could be started)
+// Start() runs the slices itself.
+class SlicePool {
+public:
+    explicit SlicePool(unsigned threads)
+    {
+        try {
+            for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, i] { Run(i); });
+        } catch (const std::system_error&) {
+            // Fewer threads: Start() does the rest inline.
+        }
+    }
+
+    ~SlicePool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+    SlicePool(const SlicePool&) = delete;
+    SlicePool& operator=(const SlicePool&) = delete;
+
+    unsigned size() const { return static_cast<unsigned>(threads_.size()); }
+
+    void Start(std::function<void(unsigned)> task, unsigned count)
+    {
+        const unsigned pooled = std::min(count, size());
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            task_ = std::move(task);
+            count_ = pooled;
+            pending_ = pooled;
+            ++generation_;
+        }
+        wake_.notify_all();
+        for (unsigned i = pooled; i < count; ++i) task_(i);
+    }
+
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+    }
+
+private:
+    void Run(unsigned index)
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            std::function<void(unsigned)>* task = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_) return;
+                seen = generation_;
+                if (index >= count_) continue;
+                task = &task_;
+            }
+            (*task)(index);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                --pending_;
+            }
+            done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::function<void(unsigned)> task_;
+    unsigned count_ = 0;
+    unsigned pending_ = 0;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 // Ciphers every whole block of data[0..length) (none when ks is null: a weak
 // key on decryption leaves the payload as it is) and checksums the plain bytes
 // data[0..crcLength). A large chunk is split at block boundaries into one slice
-// per core, each on its own thread, so the caller is free for the file I/O of
-// the neighbouring chunks meanwhile; the result is that of one pass over the
-// whole chunk. Finish() (or the destructor) waits for the slices.
+// per pool thread, so the caller is free for the file I/O of the neighbouring
+// chunks meanwhile; the result is that of one pass over the whole chunk.
+// Finish() (or the destructor) waits for the slices.
 class ChunkJob {
 public:
-    ChunkJob(const KeySchedule* ks, bool encrypt, uint8_t* data, std::size_t length, std::size_t crcLength)
-        : ks_(ks), encrypt_(encrypt), data_(data), crcLength_(crcLength), workers_(WorkerCount(length))
+    ChunkJob(SlicePool& pool, const KeySchedule* ks, bool encrypt, uint8_t* data, std::size_t length,
+             std::size_t crcLength)
+        : pool_(pool), ks_(ks), encrypt_(encrypt), data_(data), crcLength_(crcLength),
+          workers_(std::max(1u, std::min(WorkerCount(length), pool.size())))
     {
         const std::size_t blocks = length / kBlockBytes;
         for (unsigned i = 0; i < workers_; ++i) bounds_[i] = blocks * i / workers_ * kBlockBytes;
@@ -82,13 +171,8 @@ public:
             crcs_[0] = Slice(0);
             return;
         }
-        for (unsigned i = 0; i < workers_; ++i) {
-            try {
-                threads_.emplace_back([this, i] { crcs_[i] = Slice(i); });
-            } catch (const std::system_error&) {
-                crcs_[i] = Slice(i); // no thread to be had: done here
-            }
-        }
+        pool_.Start([this](unsigned i) { crcs_[i] = Slice(i); }, workers_);
+        started_ = true;
     }
 
     ~ChunkJob() { Join(); }
@@ -115,19 +199,19 @@ private:
 
     void Join()
     {
-        for (auto& t : threads_)
-            if (t.joinable()) t.join();
-        threads_.clear();
+        if (started_) pool_.Wait();
+        started_ = false;
     }
 
+    SlicePool& pool_;
     const KeySchedule* ks_;
     bool encrypt_;
     uint8_t* data_;
     std::size_t crcLength_;
     unsigned workers_;
+    bool started_ = false;
     std::size_t bounds_[kMaxWorkers + 1] = {};
     uint32_t crcs_[kMaxWorkers] = {};
-    std::vector<std::thread> threads_;
 };
 
 // One chunk of a pass: the bytes read at offset, those ciphered (read plus
@@ -172,11 +256,12 @@ uint32_t RunChunks(const ByteSource& source, const KeySchedule* ks, bool encrypt
     uint32_t crc = 0;
     std::optional<ChunkPlan> current = next();
     if (!current) return crc;
+    SlicePool pool(WorkerCount(bufferBytes) > 1 ? WorkerCount(bufferBytes) : 0);
     std::optional<ChunkPlan> previous;
     int index = 0;
     load(*current, index);
     while (current) {
-        ChunkJob job(ks, encrypt, buffers[index].data(), current->cipherLength, current->crcLength);
+        ChunkJob job(pool, ks, encrypt, buffers[index].data(), current->cipherLength, current->crcLength);
         if (previous && sink) sink(buffers[1 - index].data(), previous->emitLength);
         std::optional<ChunkPlan> following = next();
         if (following) load(*following, 1 - index);

@@ -36,7 +36,7 @@ namespace telvarin::crypto {
 
 inline constexpr std::size_t kTrailerBytes = 364;
 inline constexpr std::size_t kMaxDescriptionBytes = 255;
-inline constexpr std::size_t kChunkBytes = std::size_t{4} << 20; // a multiple of the block size
+inline constexpr std::size_t kChunkBytes = std::size_t{1} << 20; // a multiple of the block size
 inline constexpr uint8_t kNoDecryptYes = 'S';
 inline constexpr uint8_t kNoDecryptNo = 'N';
 
