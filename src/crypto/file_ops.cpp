@@ -131,15 +131,6 @@ void AtomicWriter::Write(const void* data, std::size_t n)
         }
         p += w;
         n -= static_cast<std::size_t>(w);
-        written_ += static_cast<uint64_t>(w);
-    }
-    // Start writing back what is complete while the rest is produced, so that
-    // the flush in Commit() has little left to wait for. Only a hint: errors
-    // surface in that flush.
-    if (written_ - flushedFrom_ >= kWritebackStep) {
-        sync_file_range(fd_, static_cast<off_t>(flushedFrom_), static_cast<off_t>(written_ - flushedFrom_),
-                        SYNC_FILE_RANGE_WRITE);
-        flushedFrom_ = written_;
     }
 }
 

@@ -16,7 +16,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -90,9 +89,6 @@ private:
     std::string tempPath_;
     mode_t finalMode_;
     int fd_ = -1;
-    uint64_t written_ = 0;
-    uint64_t flushedFrom_ = 0;
-    static constexpr uint64_t kWritebackStep = uint64_t{8} << 20;
     bool committed_ = false;
 };
 
