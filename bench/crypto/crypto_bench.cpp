@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,10 @@ using namespace telvarin::crypto;
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+// With --benchmark_repetitions, the fastest repetition is reported too: on a
+// machine shared with other work it is the figure least disturbed by others.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 const char kKey[] = "benchmark-pass16"; // 16 bytes, OpenSSL's default Blowfish key length
 
 std::vector<uint8_t> Buffer(std::size_t n)
@@ -95,7 +100,7 @@ void BM_Telvarin_EncryptBlocks(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBufferBytes));
 }
-BENCHMARK(BM_Telvarin_EncryptBlocks);
+BENCHMARK(BM_Telvarin_EncryptBlocks)->ComputeStatistics("min", Fastest);
 
 void BM_Telvarin_DecryptBlocks(benchmark::State& state)
 {
@@ -108,7 +113,7 @@ void BM_Telvarin_DecryptBlocks(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBufferBytes));
 }
-BENCHMARK(BM_Telvarin_DecryptBlocks);
+BENCHMARK(BM_Telvarin_DecryptBlocks)->ComputeStatistics("min", Fastest);
 
 // One block at a time, as a plain loop over EncryptBlock: what the
 // interleaved pass gains.
@@ -130,7 +135,7 @@ void BM_Telvarin_OneBlockAtATime(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBufferBytes));
 }
-BENCHMARK(BM_Telvarin_OneBlockAtATime);
+BENCHMARK(BM_Telvarin_OneBlockAtATime)->ComputeStatistics("min", Fastest);
 
 void OpenSslPass(benchmark::State& state, bool encrypt)
 {
@@ -148,10 +153,10 @@ void OpenSslPass(benchmark::State& state, bool encrypt)
 }
 
 void BM_OpenSSL_BF_ECB_Encrypt(benchmark::State& state) { OpenSslPass(state, true); }
-BENCHMARK(BM_OpenSSL_BF_ECB_Encrypt);
+BENCHMARK(BM_OpenSSL_BF_ECB_Encrypt)->ComputeStatistics("min", Fastest);
 
 void BM_OpenSSL_BF_ECB_Decrypt(benchmark::State& state) { OpenSslPass(state, false); }
-BENCHMARK(BM_OpenSSL_BF_ECB_Decrypt);
+BENCHMARK(BM_OpenSSL_BF_ECB_Decrypt)->ComputeStatistics("min", Fastest);
 
 // The container pipeline in memory: chunks enciphered and checksummed on
 // every core, no file system involved.
@@ -167,7 +172,7 @@ void BM_Telvarin_ContainerEncrypt_AllCores(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(plain.size()));
 }
-BENCHMARK(BM_Telvarin_ContainerEncrypt_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Telvarin_ContainerEncrypt_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 
 void BM_Telvarin_KeySetup(benchmark::State& state)
 {
