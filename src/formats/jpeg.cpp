@@ -182,7 +182,9 @@ void TJPEGGraphic::DecodeStream(Stream& stream)
     ProgressStart(stage::kPreparing);
 
     const bool cmyk = properties_.colorScheme == ColorScheme::CMYK;
-    if (!CalcOutputPhase(d, scale_, cmyk))
+    // libjpeg writes whole scanlines into the bitmap (or the CMYK scratch row):
+    // their width must be exactly what was allocated.
+    if (!CalcOutputPhase(d, scale_, cmyk) || d.cinfo.output_components != (cmyk ? 4 : 3))
         throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
     // A progressive picture keeps every coefficient (2 bytes each) until the end.
     if (d.cinfo.progressive_mode || d.cinfo.buffered_image)

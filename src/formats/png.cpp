@@ -110,6 +110,7 @@ struct Layout {
     double gamma;
     bool hasGamma;
     uint32_t xPpm, yPpm;
+    size_t rowBytes;
     int unit;
     int paletteCount, transCount;
     png_color palette[256];
@@ -168,6 +169,7 @@ bool InfoPhase(Reader& r, Layout& out, uint32_t maxSide)
     }
     out.passes = png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
+    out.rowBytes = png_get_rowbytes(r.png, r.info);
     return true;
 }
 
@@ -264,6 +266,11 @@ void TPNGGraphic::DecodeStream(Stream& stream)
     }
 
     bitmap_.Allocate(layout.width, layout.height, layout.format, budget);
+    // libpng writes whole rows into the bitmap: they must be exactly its rows.
+    if (layout.rowBytes != bitmap_.stride()) {
+        bitmap_.Clear();
+        throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
+    }
     if (layout.format == PixelFormat::Indexed8) {
         auto& pal = bitmap_.palette();
         pal.resize(size_t(layout.paletteCount));
