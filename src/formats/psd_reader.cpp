@@ -21,6 +21,15 @@ struct Header {
     uint16_t depth, mode;
 };
 
+unsigned colourChannels(uint16_t mode)
+{
+    switch (mode) {
+    case Rgb: case Lab: return 3;
+    case Cmyk: return 4;
+    default: return 1;
+    }
+}
+
 std::optional<Header> parse(std::span<const uint8_t> b)
 {
     if (b.size() < 26 || std::memcmp(b.data(), "8BPS", 4) != 0) return std::nullopt;
@@ -41,16 +50,9 @@ std::optional<Header> parse(std::span<const uint8_t> b)
     default:
         return std::nullopt;
     }
+    // Every colour channel of the mode must be stored.
+    if (h.channels < colourChannels(h.mode)) return std::nullopt;
     return h;
-}
-
-unsigned colourChannels(uint16_t mode)
-{
-    switch (mode) {
-    case Rgb: case Lab: return 3;
-    case Cmyk: return 4;
-    default: return 1;
-    }
 }
 
 double labF(double t)

@@ -708,7 +708,7 @@ void PlayWmf(Player& pl, std::span<const uint8_t> b, const WmfLayout& layout, co
 // ---------------------------------------------------------------- EMF
 
 struct EmfLayout {
-    QRect bounds;        // reference-device pixels
+    QRectF bounds;       // reference-device pixels
     QRectF frame;        // 0.01 mm
     QSizeF devicePixels; // szlDevice
     QSizeF deviceMm;     // szlMillimeters
@@ -722,8 +722,9 @@ std::optional<EmfLayout> EmfHeader(std::span<const uint8_t> b)
     if (p.u32() != 1) return std::nullopt;
     const uint32_t size = p.u32();
     EmfLayout l;
-    const int bl = p.s32(), bt = p.s32(), br = p.s32(), bb = p.s32();
-    l.bounds = QRect(QPoint(bl, bt), QPoint(br, bb));
+    // Kept in doubles: the sides of any 32-bit box fit without overflow.
+    const double bl = p.s32(), bt = p.s32(), br = p.s32(), bb = p.s32();
+    l.bounds = QRectF(QPointF(bl, bt), QPointF(br, bb));
     const double fl = p.s32(), ft = p.s32(), fr = p.s32(), fb = p.s32();
     l.frame = QRectF(QPointF(fl, ft), QPointF(fr, fb));
     if (p.u32() != kEmfSignature || size < 88 || size > b.size()) return std::nullopt;

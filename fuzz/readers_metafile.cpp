@@ -1,0 +1,26 @@
+// Fuzz target of the WMF/EMF player. It needs QtGui (a QGuiApplication on the
+// offscreen platform, created on the first input), so the fuzz preset, which
+// builds no Qt, leaves it out; ordinary builds replay its saved inputs. The
+// last input byte holds the options (readers_common.h).
+#include <cstdlib>
+
+#include <QGuiApplication>
+
+#include "formats/metafile/metafile_reader.h"
+#include "readers_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QGuiApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "readers_metafile";
+        static char* argv[] = {name, nullptr};
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+    if (size < 1) return 0;
+    telvarin::formats::metafile::TMetafileGraphic reader;
+    readers_fuzz::Run(reader, {data, size - 1}, data[size - 1]);
+    return 0;
+}
