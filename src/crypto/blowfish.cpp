@@ -76,10 +76,15 @@ inline void CipherLanes16(const KeySchedule& ks, uint8_t* data) noexcept
         l[k] = LoadLe32(data + 8 * k) ^ first;
         r[k] = LoadLe32(data + 8 * k + 4);
     }
+    // Fully unrolled: every P-array word becomes a fixed offset and no loop
+    // counter competes with the lanes for registers (-O2 alone keeps the loop).
+#pragma GCC unroll 8
     for (int i = 1; i < 16; i += 2) {
         const uint32_t pa = Encrypt ? p[i] : p[17 - i];
         const uint32_t pb = Encrypt ? p[i + 1] : p[16 - i];
+#pragma GCC unroll 8
         for (int k = 0; k < kLanes; ++k) r[k] ^= F(ks, l[k]) ^ pa;
+#pragma GCC unroll 8
         for (int k = 0; k < kLanes; ++k) l[k] ^= F(ks, r[k]) ^ pb;
     }
     const uint32_t last = Encrypt ? p[17] : p[0];
