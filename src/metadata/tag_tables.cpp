@@ -534,11 +534,11 @@ std::string FormatReal(std::string_view templ, double value)
                     out.append(buf, r.ptr);
                 }
             } else {
-                std::string spec = "%" + flags;
-                if (width >= 0) spec += std::to_string(width);
-                if (precision >= 0) spec += "." + std::to_string(precision);
-                spec += templ[j];
-                const int n = std::snprintf(buf, sizeof buf, spec.c_str(), value);
+                std::string conversion = "%" + flags;
+                if (width >= 0) conversion += std::to_string(width);
+                if (precision >= 0) conversion += "." + std::to_string(precision);
+                conversion += templ[j];
+                const int n = std::snprintf(buf, sizeof buf, conversion.c_str(), value);
                 if (n > 0) out.append(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
             }
             converted = true;
