@@ -1,9 +1,10 @@
 #include "formats/pcd_reader.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "formats/color_manager.h"
 
 namespace telvarin::formats::pcd {
 
@@ -48,22 +49,7 @@ std::vector<uint8_t> upsample(const std::vector<uint8_t>& half, uint32_t hw, uin
     return full;
 }
 
-uint8_t clip(double v)
-{
-    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
-}
-
 }  // namespace
-
-void yccToRgb(uint8_t y, uint8_t c1, uint8_t c2, uint8_t rgb[3])
-{
-    const double l = 1.3584 * y;
-    const double chroma1 = 2.2179 * (int(c1) - 156);
-    const double chroma2 = 1.8215 * (int(c2) - 137);
-    rgb[0] = clip(l + chroma2);
-    rgb[1] = clip(l - 0.194 * chroma1 - 0.509 * chroma2);
-    rgb[2] = clip(l + chroma1);
-}
 
 std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
 {
@@ -108,10 +94,21 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
     const bool quarter = turn % 2 == 1;
     RgbaImage image;
     allocate(ctx, image, quarter ? h : w, quarter ? w : h, kShortName);
+    // PhotoYCC to RGB through the shared colour converter, a row at a time
+    // from the three full-size planes.
+    TColorManager colours;
+    colours.SetSourceColorScheme(ColorScheme::PhotoYCC);
+    colours.SetSourceBitsPerSample(8);
+    colours.SetSourceSamplesPerPixel(3);
+    colours.SetTargetColorScheme(ColorScheme::RGBA);
+    colours.Prepare();
+    std::vector<uint8_t> rgba(size_t(w) * 4);
+
     RowReporter rows(ctx, h);
     for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t* planes[3] = {&luma[size_t(y) * w], &fullC1[size_t(y) * w], &fullC2[size_t(y) * w]};
+        colours.ConvertRow(planes, rgba.data(), w);
         for (uint32_t x = 0; x < w; ++x) {
-            size_t i = size_t(y) * w + x;
             uint32_t ox = x, oy = y;
             switch (turn) {
             case 1: ox = y; oy = w - 1 - x; break;           // counter-clockwise
@@ -119,9 +116,7 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
             case 3: ox = h - 1 - y; oy = x; break;           // clockwise
             default: break;
             }
-            uint8_t* px = image.row(oy) + size_t(ox) * 4;
-            yccToRgb(luma[i], fullC1[i], fullC2[i], px);
-            px[3] = 255;
+            std::memcpy(image.row(oy) + size_t(ox) * 4, &rgba[size_t(x) * 4], 4);
         }
         rows.rowsDone(y + 1);
     }

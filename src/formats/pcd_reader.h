@@ -2,7 +2,8 @@
 // Kodak Photo CD image packs: the Base resolution (768 x 512), stored as
 // PhotoYCC with the two colour channels at half resolution in both
 // directions. The colour channels are doubled in size by averaging
-// neighbouring samples (stage "Upsampling..."), then converted to RGB.
+// neighbouring samples (stage "Upsampling..."), then converted to RGB by the
+// colour converter (PhotoYCC).
 // The orientation recorded in the image pack turns the picture.
 
 #include <cstdint>
@@ -24,9 +25,6 @@ inline constexpr size_t kOrientationOffset = 0xE02;
 
 std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
 support::RgbaImage decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx);
-
-// PhotoYCC (8-bit luma and two chroma samples) to 8-bit RGB, clipped.
-void yccToRgb(uint8_t y, uint8_t c1, uint8_t c2, uint8_t rgb[3]);
 
 }  // namespace telvarin::formats::pcd
 
