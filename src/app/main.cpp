@@ -15,6 +15,7 @@
 #include "app/frm_viewer.h"
 #include "app/viewer_messages.h"
 #include "app/shell.h"
+#include "formats/metafile/metafile_reader.h"
 #include "platform/handover_channel.h"
 #include "platform/ini_file.h"
 #include "platform/instance_lock.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Telvarin Graphic Viewer"));
     // The window hides to the notification area; only an explicit end quits.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The metafile player draws with Qt, so the plain format registry learns of
+    // it here, before any picture is opened.
+    telvarin::formats::metafile::InstallMetafileReader();
 
     telvarin::platform::TerminationSignals signals_;
     QObject::connect(&signals_, &telvarin::platform::TerminationSignals::terminationRequested, &app,
