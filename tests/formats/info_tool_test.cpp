@@ -66,5 +66,14 @@ TEST(FormatsInfoTool, WritesThePixelsAsPpm)
     EXPECT_EQ(RunInfo("--ppm").status, 2);
 }
 
+TEST(FormatsInfoTool, HelpIsAnAnswerAndAMissingArgumentAnError)
+{
+    const ToolRun help = RunInfo("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--exif"), std::string::npos) << help.out;
+    EXPECT_EQ(RunInfo("").status, 2);
+    EXPECT_EQ(RunInfo("--no-such-option x").status, 2);
+}
+
 } // namespace
 } // namespace telvarin::formats

@@ -19,7 +19,8 @@ int RunPpm(const std::vector<std::string>& args);
 // UTF-8 (exif_command.cpp).
 int RunExif(const std::vector<std::string>& files);
 
-// Writes the usage text to standard error and returns 2.
-int Usage();
+// Writes the usage text: asked for (--help), to standard output with status 0;
+// after a usage error, to standard error with status 2.
+int Usage(bool asked = false);
 
 } // namespace telvarin::info

@@ -11,12 +11,14 @@ namespace telvarin::info {
 
 using namespace telvarin::formats;
 
-int Usage()
+int Usage(bool asked)
 {
-    std::fputs("usage: telvarin-info FILE...\n"
-               "       telvarin-info --ppm [--scale 1|2|4|8] OUT FILE\n",
-               stderr);
-    return 2;
+    std::fputs("usage: telvarin-info FILE...              description and natural size (WxH)\n"
+               "       telvarin-info --ppm [--scale 1|2|4|8] OUT FILE\n"
+               "                                          decoded pixels as binary PPM (OUT - : stdout)\n"
+               "       telvarin-info --exif FILE...       EXIF listing of JPEG files, one tag a line\n",
+               asked ? stdout : stderr);
+    return asked ? 0 : 2;
 }
 
 int RunDescribe(const std::vector<std::string>& files)

@@ -10,7 +10,8 @@ int main(int argc, char** argv)
 {
     using namespace telvarin::info;
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") return Usage();
+    if (args.empty()) return Usage();
+    if (args[0] == "--help" || args[0] == "-h") return Usage(true);
     const std::string& first = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (first == "--ppm") return RunPpm(rest);
