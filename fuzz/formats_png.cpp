@@ -1,22 +1,13 @@
 // Fuzz target for the PNG reader. The last input byte holds the options
-// (so that one input reproduces one run); the rest is the file. Option bit 0
-// rewrites every chunk checksum first, so that mutations reach past the checksum
-// test into the decoder.
-#include <cstddef>
-#include <cstdint>
-#include <span>
+// (so that one input reproduces one run): bit 0 rewrites every chunk checksum
+// first, so that mutations reach past the checksum test into the decoder;
+// bit 7 sets a progress handler. The rest is the file.
 #include <vector>
 
 #include <zlib.h>
 
-#include "formats/errors.h"
 #include "formats/png.h"
-
-using namespace telvarin::formats;
-
-namespace {
-volatile uint32_t g_sink;
-}
+#include "reader_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,28 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             pos += 12 + n;
         }
     }
-    const std::span<const uint8_t> file(bytes);
-    // Smaller limits than the viewer's, so that a run explores decoding instead
-    // of filling memory; the checks are the same.
-    Limits limits;
-    limits.maxPixels = uint64_t(1) << 22;
-    limits.maxAllocation = uint64_t(1) << 26;
-    limits.maxTotal = uint64_t(1) << 27;
-    TPNGGraphic reader;
-    reader.SetLimits(limits);
-    if (options & 0x80) reader.SetProgressHandler([](const ProgressEvent& e) { (void)e.percent; });
-    try {
-        Stream stream(file);
-        stream.SetFormatName(reader.ShortName());
-        (void)reader.ReadProperties(stream, 0);
-        reader.LoadFromMemory(file);
-        // Touch every pixel so that the sanitizers see any buffer that is short.
-        const Bitmap& bmp = reader.bitmap();
-        uint32_t sum = 0;
-        for (uint32_t y = 0; y < bmp.height(); ++y) sum += bmp.PixelRgba(bmp.width() - 1, y)[0] + bmp.row(y)[0];
-        g_sink = sum;
-    } catch (const EGraphicError&) {
-        // Rejected input: the expected way out.
-    }
+    telvarin::formats::TPNGGraphic reader;
+    reader_harness::Run(reader, bytes, {.progress = (options & 0x80) != 0});
     return 0;
 }

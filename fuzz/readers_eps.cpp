@@ -1,11 +1,8 @@
-// Fuzz target of the TEPSGraphic reader; options in the last byte (readers_common.h).
+// Fuzz target of the TEPSGraphic reader; options in the last byte (reader_harness.h).
 #include "formats/eps_reader.h"
-#include "readers_common.h"
+#include "reader_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1) return 0;
-    telvarin::formats::TEPSGraphic reader;
-    readers_fuzz::Run(reader, {data, size - 1}, data[size - 1]);
-    return 0;
+    return reader_harness::RunReader<telvarin::formats::TEPSGraphic>(data, size);
 }

@@ -1,13 +1,13 @@
 // Fuzz target of the WMF/EMF player. It needs QtGui (a QGuiApplication on the
 // offscreen platform, created on the first input), so the fuzz preset, which
 // builds no Qt, leaves it out; ordinary builds replay its saved inputs. The
-// last input byte holds the options (readers_common.h).
+// last input byte holds the options (reader_harness.h).
 #include <cstdlib>
 
 #include <QGuiApplication>
 
 #include "formats/metafile/metafile_reader.h"
-#include "readers_common.h"
+#include "reader_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,8 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return new QGuiApplication(argc, argv);
     }();
     (void)app;
-    if (size < 1) return 0;
-    telvarin::formats::metafile::TMetafileGraphic reader;
-    readers_fuzz::Run(reader, {data, size - 1}, data[size - 1]);
-    return 0;
+    return reader_harness::RunReader<telvarin::formats::metafile::TMetafileGraphic>(data, size);
 }

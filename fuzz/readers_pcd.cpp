@@ -3,12 +3,12 @@
 // the input is laid out as such a file: the signature, the orientation from
 // the options byte (bits 6-7), and the input repeated over the image data,
 // cut short by the length in bits 3-5 (eighths of the image, 0 = whole).
-// Options otherwise as readers_common.h.
+// Options otherwise as reader_harness.h.
 #include <cstring>
 #include <vector>
 
 #include "formats/pcd_reader.h"
-#include "readers_common.h"
+#include "reader_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file[pcd::kOrientationOffset] = uint8_t(options >> 6);
     for (size_t i = pcd::kBaseOffset, k = 0; i < file.size(); ++i, k = (k + 1) % input.size()) file[i] = input[k];
     TPCDGraphic reader;
-    readers_fuzz::Run(reader, file, options);
+    reader_harness::Run(reader, file, reader_harness::ReaderOptions(options));
     return 0;
 }
