@@ -27,14 +27,7 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
 {
     auto h = parse(bytes);
     if (!h) return std::nullopt;
-    HeaderFacts f;
-    f.width = h->width;
-    f.height = h->height;
-    f.bitsPerSample = 8;
-    f.samplesPerPixel = 1;
-    f.bitsPerPixel = 8;
-    f.scheme = Scheme::Indexed;
-    return f;
+    return sampleFacts(h->width, h->height, 8, 1, Scheme::Indexed);
 }
 
 RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)

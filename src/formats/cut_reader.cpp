@@ -30,7 +30,7 @@ std::optional<Header> parse(std::span<const uint8_t> b)
     return h;
 }
 
-using Palette = std::array<std::array<uint8_t, 3>, 256>;
+using Palette = Palette256;
 
 // Dr. Halo palette: 40-byte header ("AH", ..., highest index, highest red,
 // green and blue values), then 16-bit RGB triples in 512-byte blocks; a triple
@@ -60,15 +60,7 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
 {
     auto h = parse(bytes);
     if (!h) return std::nullopt;
-    HeaderFacts f;
-    f.width = h->width;
-    f.height = h->height;
-    f.bitsPerSample = 8;
-    f.samplesPerPixel = 1;
-    f.bitsPerPixel = 8;
-    f.scheme = Scheme::Indexed;
-    f.packing = Packing::RunLength;
-    return f;
+    return sampleFacts(h->width, h->height, 8, 1, Scheme::Indexed, Packing::RunLength);
 }
 
 RgbaImage decode(std::span<const uint8_t> bytes, std::span<const uint8_t> paletteBytes, DecodeContext& ctx)
@@ -76,8 +68,7 @@ RgbaImage decode(std::span<const uint8_t> bytes, std::span<const uint8_t> palett
     auto h = parse(bytes);
     if (!h) failInvalid(kShortName);
 
-    Palette palette;
-    for (unsigned i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+    Palette palette = greyPalette();
     if (!paletteBytes.empty()) {
         Palette fromFile{};
         if (readPalette(paletteBytes, fromFile)) palette = fromFile;

@@ -54,15 +54,8 @@ std::vector<uint8_t> upsample(const std::vector<uint8_t>& half, uint32_t hw, uin
 std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
 {
     if (!hasSignature(bytes)) return std::nullopt;
-    HeaderFacts f;
     const bool turned = orientation(bytes) % 2 == 1;
-    f.width = turned ? kBaseHeight : kBaseWidth;
-    f.height = turned ? kBaseWidth : kBaseHeight;
-    f.bitsPerSample = 8;
-    f.samplesPerPixel = 3;
-    f.bitsPerPixel = 24;
-    f.scheme = Scheme::YCbCr;
-    return f;
+    return sampleFacts(turned ? kBaseHeight : kBaseWidth, turned ? kBaseWidth : kBaseHeight, 8, 3, Scheme::YCbCr);
 }
 
 RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)

@@ -98,13 +98,13 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
     std::vector<uint8_t> line(lineBytes);
 
     // The 256-colour palette sits in the last 769 bytes, after the marker 12.
-    std::array<std::array<uint8_t, 3>, 256> palette{};
+    Palette256 palette{};
     if (h->bitsPerPixel == 8 && h->planes == 1) {
         if (bytes.size() >= 128 + 769 && bytes[bytes.size() - 769] == 12) {
             const uint8_t* p = bytes.data() + bytes.size() - 768;
             for (int i = 0; i < 256; ++i) palette[i] = {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
         } else {
-            for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+            palette = greyPalette();
         }
     } else if (h->bitsPerPixel * h->planes <= 4) {
         for (int i = 0; i < 16; ++i)

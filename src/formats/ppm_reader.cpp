@@ -99,15 +99,9 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
 {
     auto h = parse(bytes);
     if (!h) return std::nullopt;
-    HeaderFacts f;
-    f.width = h->width;
-    f.height = h->height;
     const bool colour = h->kind == 3 || h->kind == 6;
-    f.bitsPerSample = (h->kind == 1 || h->kind == 4) ? 1 : (h->maxValue > 255 ? 16 : 8);
-    f.samplesPerPixel = colour ? 3 : 1;
-    f.bitsPerPixel = f.bitsPerSample * f.samplesPerPixel;
-    f.scheme = colour ? Scheme::Rgb : Scheme::Grey;
-    return f;
+    const uint32_t bits = (h->kind == 1 || h->kind == 4) ? 1 : (h->maxValue > 255 ? 16 : 8);
+    return sampleFacts(h->width, h->height, bits, colour ? 3 : 1, colour ? Scheme::Rgb : Scheme::Grey);
 }
 
 RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)

@@ -87,20 +87,16 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
 {
     auto h = parse(bytes);
     if (!h) return std::nullopt;
-    HeaderFacts f;
-    f.width = h->width;
-    f.height = h->height;
-    f.bitsPerSample = h->depth;
-    f.samplesPerPixel = h->channels;
-    f.bitsPerPixel = uint32_t(h->depth) * h->channels;
     const bool alpha = h->channels > colourChannels(h->mode);
+    Scheme scheme;
     switch (h->mode) {
-    case Indexed: f.scheme = Scheme::Indexed; break;
-    case Rgb: f.scheme = alpha ? Scheme::Rgba : Scheme::Rgb; break;
-    case Cmyk: f.scheme = alpha ? Scheme::Cmyka : Scheme::Cmyk; break;
-    case Lab: f.scheme = Scheme::Lab; break;
-    default: f.scheme = alpha ? Scheme::GreyAlpha : Scheme::Grey; break;
+    case Indexed: scheme = Scheme::Indexed; break;
+    case Rgb: scheme = alpha ? Scheme::Rgba : Scheme::Rgb; break;
+    case Cmyk: scheme = alpha ? Scheme::Cmyka : Scheme::Cmyk; break;
+    case Lab: scheme = Scheme::Lab; break;
+    default: scheme = alpha ? Scheme::GreyAlpha : Scheme::Grey; break;
     }
+    HeaderFacts f = sampleFacts(h->width, h->height, h->depth, h->channels, scheme);
     // The compression word follows the three variable-length sections.
     ByteCursor in(bytes, kShortName);
     try {

@@ -179,8 +179,7 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 
     RgbaImage image;
     allocate(ctx, image, a.width, a.height, kShortName);
-    std::array<std::array<uint8_t, 3>, 256> palette{};
-    for (unsigned i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+    Palette256 palette = greyPalette();
 
     ByteCursor& in = r.in();
     const bool v4 = r.major() >= 4;

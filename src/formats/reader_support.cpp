@@ -113,6 +113,27 @@ size_t DecodeContext::buffer(uint64_t a, uint64_t b, uint64_t c)
     return static_cast<size_t>(budget_.Reserve(CheckedMul(CheckedMul(a, b, name), c, name)));
 }
 
+HeaderFacts sampleFacts(uint32_t width, uint32_t height, uint32_t bitsPerSample, uint32_t samplesPerPixel,
+                        Scheme scheme, Packing packing)
+{
+    HeaderFacts f;
+    f.width = width;
+    f.height = height;
+    f.bitsPerSample = bitsPerSample;
+    f.samplesPerPixel = samplesPerPixel;
+    f.bitsPerPixel = bitsPerSample * samplesPerPixel;
+    f.scheme = scheme;
+    f.packing = packing;
+    return f;
+}
+
+Palette256 greyPalette()
+{
+    Palette256 palette;
+    for (unsigned i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+    return palette;
+}
+
 void allocate(DecodeContext& ctx, RgbaImage& image, uint32_t width, uint32_t height, const char* shortName)
 {
     if (width == 0 || height == 0) failInvalid(shortName);

@@ -8,6 +8,7 @@
 // of the span it was given. Failures throw the contract's errors (errors.h).
 // Not thread-safe per object; separate objects may be used from separate threads.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -103,6 +104,18 @@ struct HeaderFacts {
     double yResolution = 0;
     bool bottomUp = false;
 };
+
+// The facts of a picture stored as samplesPerPixel samples of bitsPerSample
+// bits each (bitsPerPixel is their product); no resolution, top-down.
+HeaderFacts sampleFacts(uint32_t width, uint32_t height, uint32_t bitsPerSample, uint32_t samplesPerPixel,
+                        Scheme scheme, Packing packing = Packing::None);
+
+// 256 colours as R, G, B.
+using Palette256 = std::array<std::array<uint8_t, 3>, 256>;
+
+// Index i is grey level i: how an indexed picture shows when its file gives no
+// palette.
+Palette256 greyPalette();
 
 // Stage of a decode, reported with a percentage.
 enum class Stage { Preparing, LoadingData, Upsampling, Transferring };

@@ -39,15 +39,10 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
 {
     auto h = parse(bytes);
     if (!h) return std::nullopt;
-    HeaderFacts f;
-    f.width = h->width;
-    f.height = h->height;
-    f.bitsPerSample = h->channelBits;
-    f.samplesPerPixel = h->colourChannels + h->matteChannels;
-    f.bitsPerPixel = f.bitsPerSample * f.samplesPerPixel;
     const bool alpha = h->matteChannels > 0;
-    f.scheme = h->colourChannels >= 3 ? (alpha ? Scheme::Rgba : Scheme::Rgb) : (alpha ? Scheme::GreyAlpha : Scheme::Grey);
-    f.packing = Packing::RunLength;
+    HeaderFacts f = sampleFacts(h->width, h->height, h->channelBits, h->colourChannels + h->matteChannels,
+                                h->colourChannels >= 3 ? (alpha ? Scheme::Rgba : Scheme::Rgb) : (alpha ? Scheme::GreyAlpha : Scheme::Grey),
+                                Packing::RunLength);
     return f;
 }
 

@@ -44,16 +44,9 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
 {
     auto h = parse(bytes);
     if (!h) return std::nullopt;
-    HeaderFacts f;
-    f.width = h->xSize;
-    f.height = h->ySize;
-    f.bitsPerSample = h->bytesPerChannel * 8u;
-    f.samplesPerPixel = h->zSize;
-    f.bitsPerPixel = f.bitsPerSample * h->zSize;
     static const Scheme schemes[] = {Scheme::Grey, Scheme::GreyAlpha, Scheme::Rgb, Scheme::Rgba};
-    f.scheme = schemes[std::min<unsigned>(h->zSize, 4) - 1];
-    f.packing = h->storage ? Packing::RunLength : Packing::None;
-    return f;
+    return sampleFacts(h->xSize, h->ySize, h->bytesPerChannel * 8u, h->zSize, schemes[std::min<unsigned>(h->zSize, 4) - 1],
+                       h->storage ? Packing::RunLength : Packing::None);
 }
 
 RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
