@@ -65,15 +65,7 @@ TEST_P(Decode, MatchesTheStoredPicture)
     EXPECT_EQ(events.front().percent, 0);
     EXPECT_EQ(events.front().rect, (Rect{0, 0, int32_t(reader->ImageProperties().width),
                                          int32_t(reader->ImageProperties().height)}));
-    int last = 0;
-    for (size_t i = 1; i + 1 < events.size(); ++i) {
-        EXPECT_EQ(events[i].stage, ProgressStage::Running);
-        EXPECT_EQ(events[i].text, "Transfering...");
-        EXPECT_GE(events[i].percent, last);
-        last = events[i].percent;
-    }
-    EXPECT_EQ(events.back().stage, ProgressStage::Ending);
-    EXPECT_EQ(events.back().percent, 100);
+    testing::ExpectTransfersThenEnd(events);
 }
 
 INSTANTIATE_TEST_SUITE_P(

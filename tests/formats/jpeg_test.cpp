@@ -133,15 +133,7 @@ TEST(FormatsJpeg, ProgressRunsFromPreparingToTheEnd)
     EXPECT_EQ(events.front().stage, ProgressStage::Starting);
     EXPECT_EQ(events.front().text, "Preparing...");
     EXPECT_EQ(events.front().rect, (Rect{0, 0, 33, 17}));
-    int last = 0;
-    for (size_t i = 1; i + 1 < events.size(); ++i) {
-        EXPECT_EQ(events[i].stage, ProgressStage::Running);
-        EXPECT_EQ(events[i].text, "Transfering...");
-        EXPECT_GE(events[i].percent, last);
-        last = events[i].percent;
-    }
-    EXPECT_EQ(events.back().stage, ProgressStage::Ending);
-    EXPECT_EQ(events.back().percent, 100);
+    testing::ExpectTransfersThenEnd(events);
 }
 
 } // namespace

@@ -5,27 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "formats/errors.h"
 #include "formats/metafile/metafile_reader.h"
 #include "formats/registry.h"
+#include "test_support.h"
 
 namespace telvarin::formats {
 namespace {
 
-const std::string kData = std::string(TELVARIN_TEST_DATA) + "/formats/";
+using testing::Fixture;
+using testing::ReadBytes;
 
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class MetafileDrawing : public testing::TestWithParam<const char*> {
+class MetafileDrawing : public ::testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite() { metafile::InstallMetafileReader(); }
 };
@@ -33,7 +27,7 @@ protected:
 // The export's frame makes the drawing 188 x 108 pixels at 96 dots per inch.
 TEST_P(MetafileDrawing, ShapesLandWhereTheDrawingPutsThem)
 {
-    const std::string path = kData + GetParam();
+    const std::string path = Fixture(GetParam());
     std::unique_ptr<TGraphicExGraphic> picture;
     ASSERT_NO_THROW(picture = LoadPicture(path));
     const Bitmap& bmp = picture->bitmap();
@@ -75,8 +69,8 @@ TEST_P(MetafileDrawing, ShapesLandWhereTheDrawingPutsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(LibreOffice, MetafileDrawing,
-                         testing::Values("metafile-libreoffice-drawing.wmf", "metafile-libreoffice-drawing.emf"),
-                         [](const testing::TestParamInfo<const char*>& info) {
+                         ::testing::Values("metafile-libreoffice-drawing.wmf", "metafile-libreoffice-drawing.emf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).find(".wmf") != std::string::npos ? "Wmf" : "Emf";
                          });
 
@@ -85,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(LibreOffice, MetafileDrawing,
 TEST(MetafileDamage, EndsTheDrawingWithoutFailing)
 {
     for (const char* name : {"metafile-libreoffice-drawing.wmf", "metafile-libreoffice-drawing.emf"}) {
-        const std::vector<uint8_t> whole = ReadFile(kData + name);
+        const std::vector<uint8_t> whole = ReadBytes(Fixture(name));
         for (size_t cut : {whole.size() / 3, whole.size() / 2, whole.size() - 7}) {
             const std::vector<uint8_t> part(whole.begin(), whole.begin() + long(cut));
             const QImage img = metafile::RenderMetafile(part);
@@ -97,7 +91,7 @@ TEST(MetafileDamage, EndsTheDrawingWithoutFailing)
         EXPECT_NO_THROW(metafile::RenderMetafile(lying)) << name;
     }
     metafile::TMetafileGraphic reader;
-    const std::vector<uint8_t> png = ReadFile(kData + "metafile-libreoffice-drawing.svg");
+    const std::vector<uint8_t> png = ReadBytes(Fixture("metafile-libreoffice-drawing.svg"));
     EXPECT_NO_THROW(reader.LoadFromMemory(png));
     EXPECT_TRUE(reader.Empty());
 }

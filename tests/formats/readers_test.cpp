@@ -7,24 +7,18 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "formats/errors.h"
 #include "formats/registry.h"
+#include "test_support.h"
 
 namespace telvarin::formats {
 namespace {
 
-const std::string kData = std::string(TELVARIN_TEST_DATA) + "/formats/";
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::Fixture;
+using testing::ReadBytes;
 
 // A binary PPM (P6) or PAM (P7, RGB_ALPHA) reference, as RGBA pixels.
 struct Reference {
@@ -34,7 +28,7 @@ struct Reference {
 
 Reference LoadReference(const std::string& path)
 {
-    const std::vector<uint8_t> d = ReadFile(path);
+    const std::vector<uint8_t> d = ReadBytes(path);
     Reference r;
     std::string text(d.begin(), d.begin() + std::min<size_t>(d.size(), 200));
     size_t start = 0;
@@ -74,14 +68,14 @@ void PrintTo(const DecodeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ReaderDecodes : public testing::TestWithParam<DecodeCase> {};
+class ReaderDecodes : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(ReaderDecodes, PixelExactAgainstReference)
 {
     const DecodeCase& c = GetParam();
     std::unique_ptr<TGraphicExGraphic> picture;
-    ASSERT_NO_THROW(picture = LoadPicture(kData + c.fixture)) << c.fixture;
-    const Reference ref = LoadReference(kData + c.reference);
+    ASSERT_NO_THROW(picture = LoadPicture(Fixture(c.fixture))) << c.fixture;
+    const Reference ref = LoadReference(Fixture(c.reference));
     const Bitmap& bmp = picture->bitmap();
     ASSERT_EQ(bmp.width(), ref.width);
     ASSERT_EQ(bmp.height(), ref.height);
@@ -106,7 +100,7 @@ TEST_P(ReaderDecodes, PixelExactAgainstReference)
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ReaderDecodes,
-    testing::Values(
+    ::testing::Values(
         DecodeCase{"TargaTruecolorRaw", "targa-truecolor-raw.tga", "targa-truecolor-raw.ref.ppm"},
         DecodeCase{"TargaTruecolorRle", "targa-truecolor-rle.tga", "targa-truecolor-rle.ref.ppm"},
         DecodeCase{"TargaRgbaRle", "targa-rgba-rle.tga", "targa-rgba-rle.ref.pam"},
@@ -150,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"PspV3Lz77", "psp-v3-lz77.psp", "psp.ref.pam"},
         DecodeCase{"PcdBaseUpsampled", "pcd-base.pcd", "pcd-base.ref.ppm"},
         DecodeCase{"EpsTiffPreview", "eps-tiff-preview.eps", "source-23x17.ppm"}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* name;
@@ -163,13 +157,13 @@ void PrintTo(const FailureCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ReaderFails : public testing::TestWithParam<FailureCase> {};
+class ReaderFails : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ReaderFails, WithItsMessage)
 {
     const FailureCase& c = GetParam();
     try {
-        LoadPicture(kData + c.fixture);
+        LoadPicture(Fixture(c.fixture));
         FAIL() << c.fixture << " decoded";
     } catch (const EGraphicError& e) {
         EXPECT_STREQ(e.what(), c.message);
@@ -178,7 +172,7 @@ TEST_P(ReaderFails, WithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ReaderFails,
-    testing::Values(
+    ::testing::Values(
         FailureCase{"TargaTruncated", "targa-truncated.tga", "Stream read error in TGA file."},
         FailureCase{"PcxBadLayout", "pcx-8bit-2planes-bad-layout.pcx", "Invalid color format in PCX file."},
         FailureCase{"PcxBadWindow", "pcx-bad-window.pcx",
@@ -207,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot load image. Invalid or unexpected EPS image format."},
         FailureCase{"EpsPreviewPastEnd", "eps-preview-past-end.eps",
                     "Cannot load image. Invalid or unexpected EPS image format."}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // Data whose signature is not the reader's leaves the picture empty, without
 // an error (the viewer then shows nothing).
@@ -217,7 +211,7 @@ TEST(ReaderRejects, ForeignDataLeavesThePictureEmpty)
                                 "autodesk-bad-signature.pic", "psp-bad-signature.psp",
                                 "rla-unknown-colour-space.rpf"}) {
         std::unique_ptr<TGraphicExGraphic> picture;
-        EXPECT_NO_THROW(picture = LoadPicture(kData + fixture)) << fixture;
+        EXPECT_NO_THROW(picture = LoadPicture(Fixture(fixture))) << fixture;
         if (picture) {
             EXPECT_TRUE(picture->Empty()) << fixture;
         }
@@ -250,7 +244,7 @@ TEST(ReaderProgress, StagesInOrder)
             if (seen.empty() || seen.back() != e.text) seen.push_back(e.text);
             percents.push_back(e.percent);
         };
-        LoadPicture(kData + c.fixture, options);
+        LoadPicture(Fixture(c.fixture), options);
         EXPECT_EQ(seen, c.stages) << c.fixture;
         ASSERT_FALSE(percents.empty());
         EXPECT_EQ(percents.front(), 0) << c.fixture;
@@ -277,7 +271,7 @@ TEST(ReaderProperties, ReadFromTheHeader)
         {"pcd-base.pcd", 768, 512, 24, ColorScheme::PhotoYCC, CompressionType::Unknown},
     };
     for (const auto& c : cases) {
-        const std::vector<uint8_t> bytes = ReadFile(kData + c.fixture);
+        const std::vector<uint8_t> bytes = ReadBytes(Fixture(c.fixture));
         auto reader = FileFormatList().CreateReader(ExtensionOf(c.fixture));
         Stream stream(bytes);
         ASSERT_TRUE(reader->ReadProperties(stream, 0)) << c.fixture;
@@ -329,7 +323,7 @@ TEST(ReaderLimits, DeclaredSizesAreCheckedBeforeAllocating)
     for (const char* fixture : {"targa-truecolor-rle.tga", "psd-rgb-packbits.psd", "psp-v4-lz77.psp", "sgi-rgb-rle.rgb"}) {
         auto reader = FileFormatList().CreateReader(ExtensionOf(fixture));
         reader->SetLimits(small);
-        EXPECT_THROW(reader->LoadFromMemory(ReadFile(kData + fixture)), EPictureTooLarge) << fixture;
+        EXPECT_THROW(reader->LoadFromMemory(ReadBytes(Fixture(fixture))), EPictureTooLarge) << fixture;
         EXPECT_TRUE(reader->Empty()) << fixture;
     }
 }

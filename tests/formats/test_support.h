@@ -2,13 +2,17 @@
 // Fixture access for the picture reader tests.
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "formats/bitmap.h"
+#include "formats/graphic.h"
 
 namespace telvarin::formats::testing {
 
@@ -64,6 +68,22 @@ inline RgbImage ReadPnm(const std::string& path)
         throw std::runtime_error("not a binary PNM: " + path);
     }
     return img;
+}
+
+// The progress after the first report: "Transfering..." steps whose percentage
+// never falls, then the end at 100.
+inline void ExpectTransfersThenEnd(const std::vector<ProgressEvent>& events)
+{
+    ASSERT_FALSE(events.empty());
+    int last = 0;
+    for (size_t i = 1; i + 1 < events.size(); ++i) {
+        EXPECT_EQ(events[i].stage, ProgressStage::Running);
+        EXPECT_EQ(events[i].text, "Transfering...");
+        EXPECT_GE(events[i].percent, last);
+        last = events[i].percent;
+    }
+    EXPECT_EQ(events.back().stage, ProgressStage::Ending);
+    EXPECT_EQ(events.back().percent, 100);
 }
 
 } // namespace telvarin::formats::testing
