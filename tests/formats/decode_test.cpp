@@ -102,28 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"gif_transparent_colour", "gif-transparent-7x5.gif", "srcgt-7x5.rgba", 7, 5, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct ErrorCase {
-    const char* name;
-    const char* file;
-    const char* message;
-};
-
-void PrintTo(const ErrorCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using ErrorCase = testing::LoadFailure;
 
 class DecodeError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(DecodeError, RaisesItsMessage)
 {
-    const ErrorCase& c = GetParam();
-    try {
-        auto reader = LoadPicture(Fixture(c.file));
-        FAIL() << "no error; picture " << reader->Width() << "x" << reader->Height();
-    } catch (const EGraphicError& e) {
-        EXPECT_STREQ(e.what(), c.message);
-    }
+    testing::ExpectLoadFailure(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

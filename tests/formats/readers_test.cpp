@@ -146,28 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"EpsTiffPreview", "eps-tiff-preview.eps", "source-23x17.ppm"}),
     [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
-struct FailureCase {
-    const char* name;
-    const char* fixture;
-    const char* message;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using FailureCase = testing::LoadFailure;
 
 class ReaderFails : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ReaderFails, WithItsMessage)
 {
-    const FailureCase& c = GetParam();
-    try {
-        LoadPicture(Fixture(c.fixture));
-        FAIL() << c.fixture << " decoded";
-    } catch (const EGraphicError& e) {
-        EXPECT_STREQ(e.what(), c.message);
-    }
+    testing::ExpectLoadFailure(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "formats/bitmap.h"
+#include "formats/errors.h"
 #include "formats/graphic.h"
+#include "formats/registry.h"
 
 namespace telvarin::formats::testing {
 
@@ -68,6 +71,28 @@ inline RgbImage ReadPnm(const std::string& path)
         throw std::runtime_error("not a binary PNM: " + path);
     }
     return img;
+}
+
+// A fixture whose decode through the registry raises message.
+struct LoadFailure {
+    const char* name;
+    const char* file;
+    const char* message;
+};
+
+inline void PrintTo(const LoadFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+inline void ExpectLoadFailure(const LoadFailure& c)
+{
+    try {
+        auto reader = LoadPicture(Fixture(c.file));
+        FAIL() << c.file << " decoded; picture " << reader->Width() << "x" << reader->Height();
+    } catch (const EGraphicError& e) {
+        EXPECT_STREQ(e.what(), c.message);
+    }
 }
 
 // The progress after the first report: "Transfering..." steps whose percentage
