@@ -25,9 +25,17 @@ inline void StoreLe32(uint8_t* p, uint32_t v) noexcept
     p[3] = uint8_t(v >> 24);
 }
 
+// The bytes are taken with uint8_t casts rather than "& 0xFF": GCC then
+// extracts each one with a shift and a movzx from a low byte register, which
+// any register can do. With "& 0xFF" it mostly picks the high-byte form
+// (movzx from %ah..%dh) for the second byte, usable only with the four legacy
+// registers and followed by a redundant zero-extending mov, so with eight
+// lanes in flight more of them spill to the stack (the block passes were
+// about 5% slower).
 inline uint32_t F(const KeySchedule& ks, uint32_t x) noexcept
 {
-    return ((ks.s[0][x >> 24] + ks.s[1][(x >> 16) & 0xFF]) ^ ks.s[2][(x >> 8) & 0xFF]) + ks.s[3][x & 0xFF];
+    const uint32_t high = x >> 16;
+    return ((ks.s[0][high >> 8] + ks.s[1][uint8_t(high)]) ^ ks.s[2][uint8_t(x >> 8)]) + ks.s[3][uint8_t(x)];
 }
 
 // The rounds are written without the swaps: two rounds per step with the
@@ -72,6 +80,10 @@ inline void CipherLanes16(const KeySchedule& ks, uint8_t* data) noexcept
     uint32_t r[kLanes];
     const uint32_t* p = ks.p.data();
     const uint32_t first = Encrypt ? p[0] : p[17];
+    // The loads and stores are unrolled too: left as loops, they keep the
+    // lane arrays in memory and the rounds read and write their lanes there
+    // (the block passes were about 7% slower).
+#pragma GCC unroll 8
     for (int k = 0; k < kLanes; ++k) {
         l[k] = LoadLe32(data + 8 * k) ^ first;
         r[k] = LoadLe32(data + 8 * k + 4);
@@ -88,6 +100,7 @@ inline void CipherLanes16(const KeySchedule& ks, uint8_t* data) noexcept
         for (int k = 0; k < kLanes; ++k) l[k] ^= F(ks, r[k]) ^ pb;
     }
     const uint32_t last = Encrypt ? p[17] : p[0];
+#pragma GCC unroll 8
     for (int k = 0; k < kLanes; ++k) {
         StoreLe32(data + 8 * k, r[k] ^ last);
         StoreLe32(data + 8 * k + 4, l[k]);
