@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "crypto/file_ops.h"
+#include "fileio/file_ops.h"
 #include "crypto/password.h"
 
 namespace telvarin::crypto {

@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "fileio/file_ops.h"
 #include "metadata/exif_reader.h"
 
 namespace telvarin::metadata {
@@ -27,18 +27,6 @@ void AppendSegment(std::vector<std::uint8_t>& out, const tSection& seg)
 }
 
 [[noreturn]] void ThrowErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
-
-void WriteAll(int fd, std::span<const std::uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowErrno("write");
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-}
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
 {
@@ -64,46 +52,22 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
 }
 
 // Replaces the file at `path` by `bytes` so that a crash at any moment leaves
-// either the old or the new content under that name: the new content goes to
-// a hidden file in the same folder, is flushed, and is renamed over the old
-// file; the folder is flushed last so that the rename itself lasts.
+// either the old or the new content under that name (the shared crash-safe
+// writer), keeping the file's permission bits. Errors surface as
+// std::system_error, as every other failure of the rewrite does.
 void ReplaceFileContent(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) ThrowErrno("stat");
-    // A file its owner may not write counts as read-only: it is refused, as the
-    // owner's other file commands refuse it.
+    // A file its owner may not write counts as read-only: it is refused before
+    // any work, as the owner's other file commands refuse it.
     if ((st.st_mode & S_IWUSR) == 0) throw std::system_error(EACCES, std::generic_category(), "read-only file");
-
-    const std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string temp = (folder / ("." + target.filename().string() + ".exif-XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) ThrowErrno("mkstemp");
     try {
-        if (::fchmod(fd, st.st_mode & 07777) != 0) ThrowErrno("fchmod");
-        WriteAll(fd, bytes);
-        if (::fsync(fd) != 0) ThrowErrno("fsync");
-        if (::close(fd) != 0) {
-            const int err = errno;
-            ::unlink(temp.c_str());
-            throw std::system_error(err, std::generic_category(), "close");
-        }
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw std::system_error(err, std::generic_category(), "rename");
-    }
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+        fileops::AtomicWriter writer(path, st.st_mode);
+        writer.Write(bytes.data(), bytes.size());
+        writer.Commit();
+    } catch (const fileops::FileError& e) {
+        throw std::system_error(e.code(), std::generic_category(), e.what());
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include "crypto/blowfish.h"
 #include "crypto/container.h"
-#include "crypto/file_ops.h"
+#include "fileio/file_ops.h"
 #include "test_util.h"
 
 using namespace telvarin::crypto;

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "crypto/container.h"
-#include "crypto/file_ops.h"
+#include "fileio/file_ops.h"
 #include "test_util.h"
 
 using namespace telvarin::crypto;

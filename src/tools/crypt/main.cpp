@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "crypto/container.h"
-#include "crypto/file_ops.h"
+#include "fileio/file_ops.h"
 #include "crypto/password.h"
 #include "crypto/rekey.h"
 #include "terminal.h"

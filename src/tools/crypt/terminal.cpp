@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "crypto/file_ops.h"
+#include "fileio/file_ops.h"
 #include "crypto/secure_wipe.h"
 
 namespace telvarin::cryptcli {

@@ -1,4 +1,4 @@
-#include "crypto/file_ops.h"
+#include "fileio/file_ops.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
