@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -14,16 +15,31 @@ namespace {
 std::string Message(const std::string& path, int errnoValue, std::string_view detail)
 {
     std::string m = path + ": ";
+    if (errnoValue == 0) return m.append(detail);
     if (!detail.empty()) m.append(detail).append(": ");
     return m + std::strerror(errnoValue);
 }
 
-// Existing and marked; a missing file is not in the way.
-bool MarkedIfPresent(const std::string& path)
+// Renames without replacing: EEXIST when the name is taken, decided by the
+// file system in the same step as the rename.
+int RenameNoReplace(const char* from, const char* to)
 {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without the flag: a new hard link fails on a taken name.
+    if (link(from, to) == 0) {
+        unlink(from);
+        return 0;
+    }
+    if (errno == EEXIST) return -1;
+    // Nor hard links (FAT and the like): look, then rename. Another process
+    // could still slip a file in between; nothing better is offered there.
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return errno != ENOENT;
-    return !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR);
+    if (lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from, to);
 }
 
 // Longest part of the final name kept in the temporary name, so that the
@@ -42,16 +58,50 @@ FileError::FileError(std::string path, int errnoValue, std::string_view detail)
 {
 }
 
+bool IsMarked(mode_t mode) noexcept { return !(mode & S_IWUSR); }
+
 bool IsMarkedReadOnly(const std::string& path)
 {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return true;
-    return !(st.st_mode & S_IWUSR);
+    return IsMarked(st.st_mode);
+}
+
+bool MarkedFileInTheWay(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno != ENOENT;
+    return !S_ISLNK(st.st_mode) && IsMarked(st.st_mode);
+}
+
+const char* KindOf(mode_t mode) noexcept
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG: return "a regular file";
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a FIFO";
+    case S_IFCHR:
+    case S_IFBLK: return "a device";
+    case S_IFSOCK: return "a socket";
+    case S_IFLNK: return "a symbolic link";
+    default: return "not a file";
+    }
+}
+
+FileError NotRegularFile(const std::string& path, mode_t mode)
+{
+    return FileError(path, 0, std::string("not a regular file but ") + KindOf(mode));
+}
+
+bool IsSymbolicLink(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool DeleteFile(const std::string& path)
 {
-    if (MarkedIfPresent(path)) {
+    if (MarkedFileInTheWay(path)) {
         errno = EACCES;
         return false;
     }
@@ -60,7 +110,7 @@ bool DeleteFile(const std::string& path)
 
 bool RenameFile(const std::string& from, const std::string& to)
 {
-    if (MarkedIfPresent(from) || MarkedIfPresent(to)) {
+    if (MarkedFileInTheWay(from) || MarkedFileInTheWay(to)) {
         errno = EACCES;
         return false;
     }
@@ -96,8 +146,8 @@ bool IsTemporaryName(std::string_view name)
     return !name.empty() && name.front() == '.' && name.find(kTempMarker) != std::string_view::npos;
 }
 
-AtomicWriter::AtomicWriter(std::string finalPath, mode_t finalMode)
-    : finalPath_(std::move(finalPath)), finalMode_(finalMode & 07777)
+AtomicWriter::AtomicWriter(std::string finalPath, mode_t finalMode, std::optional<Ownership> owner)
+    : finalPath_(std::move(finalPath)), finalMode_(finalMode & 07777), owner_(owner)
 {
     const std::string folder = FolderOf(finalPath_);
     const std::string name = NameOf(finalPath_).substr(0, kTempNameKeep);
@@ -134,10 +184,30 @@ void AtomicWriter::Write(const void* data, std::size_t n)
     }
 }
 
-void AtomicWriter::Commit()
+void AtomicWriter::Commit(InTheWay inTheWay)
+{
+    try {
+        Finish(inTheWay);
+    } catch (...) {
+        Abandon(); // removes the temporary file unless it already has its name
+        throw;
+    }
+}
+
+void AtomicWriter::Finish(InTheWay inTheWay)
 {
     if (fsync(fd_) != 0) throw FileError(finalPath_, errno);
-    if (fchmod(fd_, finalMode_) != 0) throw FileError(finalPath_, errno);
+    mode_t mode = finalMode_;
+    // Owner before mode: a change of owner may clear the set-id bits.
+    if (owner_ && fchown(fd_, owner_->uid, owner_->gid) != 0) {
+        // EPERM: not ours to give away; EINVAL: an id this system (or user
+        // namespace) cannot hold.
+        if (errno != EPERM && errno != EINVAL) throw FileError(finalPath_, errno);
+        // Not allowed to give the file away: keep at least its group if we
+        // may, else the writer's group gets no more than everybody else.
+        if (fchown(fd_, uid_t(-1), owner_->gid) != 0) mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
+    }
+    if (fchmod(fd_, mode) != 0) throw FileError(finalPath_, errno);
     if (close(fd_) != 0) {
         fd_ = -1;
         throw FileError(finalPath_, errno);
@@ -145,8 +215,10 @@ void AtomicWriter::Commit()
     fd_ = -1;
     // Our own temporary file is renamed whatever mode it now has; only a
     // marked file in the way stops it.
-    if (MarkedIfPresent(finalPath_)) throw FileError(finalPath_, EACCES);
-    if (rename(tempPath_.c_str(), finalPath_.c_str()) != 0) throw FileError(finalPath_, errno);
+    if (MarkedFileInTheWay(finalPath_)) throw FileError(finalPath_, EACCES);
+    const int rc = inTheWay == InTheWay::Refuse ? RenameNoReplace(tempPath_.c_str(), finalPath_.c_str())
+                                                : rename(tempPath_.c_str(), finalPath_.c_str());
+    if (rc != 0) throw FileError(finalPath_, errno);
     committed_ = true;
     SyncFolder(FolderOf(finalPath_));
 }

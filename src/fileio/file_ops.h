@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@
 namespace telvarin::fileops {
 
 // A file that cannot be opened, read or written. what() is
-// "<path>: <system message>"; code() the errno value.
+// "<path>: <system message>", or "<path>: <detail>: <system message>"; code()
+// the errno value. Code 0 means no system call failed: what() is then
+// "<path>: <detail>" alone (a FIFO where a file was expected, for example).
 class FileError : public std::runtime_error {
 public:
     FileError(std::string path, int errnoValue);
@@ -37,6 +40,24 @@ private:
 };
 
 bool IsMarkedReadOnly(const std::string& path);
+
+// The mark itself, from a mode already read.
+bool IsMarked(mode_t mode) noexcept;
+
+// True when a marked file has this name, so that nothing may replace it. A
+// missing name or a symbolic link is not in the way.
+bool MarkedFileInTheWay(const std::string& path);
+
+// What a file-system entry is, in words for messages: "a folder", "a FIFO",
+// "a device", "a socket", "a symbolic link", "a regular file".
+const char* KindOf(mode_t mode) noexcept;
+
+// The error for an entry that is not a regular file where one is needed
+// (code 0; what() says what it is).
+FileError NotRegularFile(const std::string& path, mode_t mode);
+
+// True when the name itself is a symbolic link (the link is not followed).
+bool IsSymbolicLink(const std::string& path);
 
 // Deletes one file. False, with errno set, when it is marked (EACCES) or the
 // system refuses; never throws.
@@ -58,13 +79,29 @@ std::string NameOf(std::string_view path);
 inline constexpr std::string_view kTempMarker = ".telvarin-part-";
 bool IsTemporaryName(std::string_view name);
 
+// Owner and group for a new file: those of the file it comes from or
+// replaces, so that writing as root does not take a user's file away.
+struct Ownership {
+    uid_t uid;
+    gid_t gid;
+};
+
+// What Commit() does when a file already has the final name.
+enum class InTheWay {
+    Replace, // replace it (never a marked one: that stays, and Commit throws EACCES)
+    Refuse,  // keep it: Commit throws EEXIST and the temporary file is removed
+};
+
 // Writes a file crash-safely. The temporary file (mode 0600 while written)
 // is removed by the destructor unless Commit() succeeded.
 class AtomicWriter {
 public:
     // Creates the temporary file in finalPath's folder. finalMode: the
-    // permission bits the file gets when committed. Throws FileError.
-    AtomicWriter(std::string finalPath, mode_t finalMode);
+    // permission bits the file gets when committed. owner: the owner and group
+    // it gets (when given); where the system refuses them (a user may not give
+    // files away), the file keeps the writer's and its group and others bits
+    // are cleared, so that no other group gains access. Throws FileError.
+    AtomicWriter(std::string finalPath, mode_t finalMode, std::optional<Ownership> owner = std::nullopt);
     ~AtomicWriter();
     AtomicWriter(const AtomicWriter&) = delete;
     AtomicWriter& operator=(const AtomicWriter&) = delete;
@@ -76,18 +113,23 @@ public:
     // Appends bytes; throws FileError.
     void Write(const void* data, std::size_t n);
 
-    // Flushes the file, gives it its mode, renames it over finalPath (refused
-    // with EACCES when a marked file is there) and flushes the folder. Throws
-    // FileError; the temporary file is then removed.
-    void Commit();
+    // Flushes the file, gives it its owner and mode, renames it to finalPath
+    // and flushes the folder. A marked file at finalPath is never replaced
+    // (EACCES); another file is replaced or, with InTheWay::Refuse, kept
+    // (EEXIST, checked atomically with the rename). Throws FileError; the
+    // temporary file is then removed.
+    void Commit(InTheWay inTheWay = InTheWay::Replace);
 
     // Removes the temporary file now.
     void Abandon() noexcept;
 
 private:
+    void Finish(InTheWay inTheWay);
+
     std::string finalPath_;
     std::string tempPath_;
     mode_t finalMode_;
+    std::optional<Ownership> owner_;
     int fd_ = -1;
     bool committed_ = false;
 };
