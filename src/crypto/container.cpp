@@ -325,18 +325,76 @@ OpenResult TrailerOnly(const ByteSource& source)
     return r;
 }
 
+// How many plain bytes the payload holds, as the whole-file algorithm counts
+// them: the payload less the pad count and its byte (all of it with no key).
+// Nothing when the count runs past the data: a wrong password or damage,
+// never a match.
+std::optional<uint64_t> PlainLength(const ByteSource& source, const KeySchedule* ks, uint64_t payload)
+{
+    if (payload == 0 || !ks) return payload;
+    const uint64_t count = LastPayloadByte(source, ks, payload);
+    if (count + 1 > payload) return std::nullopt;
+    return payload - count - 1;
+}
+
+// The plain bytes of a container's payload as a source, deciphered as they
+// are asked for, exactly as DecryptStream hands them over (whole blocks
+// deciphered, a damaged payload's partial last block as it stands). Plain
+// bytes land only in the caller's buffer and a wiped scratch block.
+class PlainView final : public ByteSource {
+public:
+    PlainView(const ByteSource& container, const KeySchedule* ks, uint64_t payload, uint64_t plainLength)
+        : container_(container), ks_(ks), payload_(payload), plainLength_(plainLength)
+    {
+    }
+
+    uint64_t Size() const override { return plainLength_; }
+
+    void ReadAt(uint64_t offset, uint8_t* buffer, std::size_t n) const override
+    {
+        if (offset > plainLength_ || n > plainLength_ - offset) throw FileError("<plain view>", EIO, "read past the end");
+        while (n > 0) {
+            const uint64_t blockStart = offset / kBlockBytes * kBlockBytes;
+            const std::size_t skip = static_cast<std::size_t>(offset - blockStart);
+            if (skip == 0 && n >= kBlockBytes) {
+                // Whole blocks straight into the buffer; they lie inside the
+                // payload because the plain bytes do.
+                const std::size_t whole = n / kBlockBytes * kBlockBytes;
+                container_.ReadAt(offset, buffer, whole);
+                if (ks_) DecryptBlocks(*ks_, buffer, whole);
+                buffer += whole;
+                offset += whole;
+                n -= whole;
+                continue;
+            }
+            uint8_t block[kBlockBytes];
+            const std::size_t have = static_cast<std::size_t>(std::min<uint64_t>(kBlockBytes, payload_ - blockStart));
+            container_.ReadAt(blockStart, block, have);
+            if (ks_) DecryptBlocks(*ks_, block, have); // a partial block stays as it is
+            const std::size_t take = std::min(n, have - skip);
+            std::memcpy(buffer, block + skip, take);
+            SecureWipe(block, sizeof block);
+            buffer += take;
+            offset += take;
+            n -= take;
+        }
+    }
+
+private:
+    const ByteSource& container_;
+    const KeySchedule* ks_;
+    uint64_t payload_;
+    uint64_t plainLength_;
+};
+
 OpenResult DecryptStream(const ByteSource& source, const KeySchedule* ks, const Sink& sink, const Progress& progress)
 {
     OpenResult r = TrailerOnly(source);
     if (!r.hasTrailer) return r;
     const uint64_t payload = r.payloadBytes;
-    uint64_t plainLength = payload;
-    if (payload > 0 && ks) {
-        const uint64_t count = LastPayloadByte(source, ks, payload);
-        // A count beyond the data: wrong password or damage, never a match.
-        if (count + 1 > payload) return r;
-        plainLength = payload - count - 1;
-    }
+    const std::optional<uint64_t> plain = PlainLength(source, ks, payload);
+    if (!plain) return r;
+    const uint64_t plainLength = *plain;
 
     uint64_t offset = 0;
     auto next = [&]() -> std::optional<ChunkPlan> {
@@ -364,11 +422,14 @@ OpenResult DecryptStream(const ByteSource& source, const KeySchedule* ks, const 
     return r;
 }
 
-bool EncryptStream(const ByteSource& source, const KeySchedule* ks, EncryptedTrailer trailer, const Sink& sink,
-                   const Progress& progress)
+// Enciphers all of source into sink followed by the trailer (its checksum
+// filled in). Returns the checksum of the plain bytes, or nothing, with
+// nothing written, when there are bytes to encipher and no key.
+std::optional<uint32_t> EncryptStream(const ByteSource& source, const KeySchedule* ks, EncryptedTrailer trailer,
+                                      const Sink& sink, const Progress& progress)
 {
     const uint64_t size = source.Size();
-    if (size > 0 && !ks) return false;
+    if (size > 0 && !ks) return std::nullopt;
     uint64_t offset = 0;
     auto next = [&]() -> std::optional<ChunkPlan> {
         if (offset >= size) return std::nullopt;
@@ -390,7 +451,7 @@ bool EncryptStream(const ByteSource& source, const KeySchedule* ks, EncryptedTra
     trailer.checksum = crc;
     const auto bytes = trailer.Serialize();
     sink(bytes.data(), bytes.size());
-    return true;
+    return crc;
 }
 
 // A key for a whole operation; null when the password makes no usable key.
@@ -418,28 +479,63 @@ bool DeleteSource(const std::string& path)
     return true;
 }
 
-CryptFileResult EncryptFile(const std::string& path, const Password& password, bool noDecrypt,
-                            std::string_view description, const Progress& progress)
+CryptFileResult Refused(CryptOutcome outcome)
 {
     CryptFileResult out;
-    FileSource source(path);
+    out.outcome = outcome;
+    return out;
+}
+
+// Whether a new file may take the name target; nothing when it may. A marked
+// file there is never replaced; any other is, unless refusing was asked for.
+std::optional<CryptOutcome> TargetBlocked(const std::string& target, fileops::InTheWay inTheWay)
+{
+    if (fileops::MarkedFileInTheWay(target)) return CryptOutcome::TargetReadOnly;
+    struct stat st {};
+    if (inTheWay == fileops::InTheWay::Refuse && lstat(target.c_str(), &st) == 0) return CryptOutcome::TargetExists;
+    return std::nullopt;
+}
+
+// Gives the finished new file its name, unless the source changed during the
+// pass (the new file is then discarded). Nothing when committed.
+std::optional<CryptOutcome> CommitUnlessChanged(fileops::AtomicWriter& writer, const FileSource& source, fileops::InTheWay inTheWay)
+{
+    if (source.ChangedSinceOpened()) {
+        writer.Abandon();
+        return CryptOutcome::SourceChanged;
+    }
+    try {
+        writer.Commit(inTheWay);
+    } catch (const FileError& e) {
+        // Someone took the name after it was checked.
+        if (inTheWay == fileops::InTheWay::Refuse && e.code() == EEXIST) return CryptOutcome::TargetExists;
+        throw;
+    }
+    return std::nullopt;
+}
+
+CryptFileResult EncryptFile(const std::string& path, const Password& password, bool noDecrypt,
+                            std::string_view description, const Progress& progress, fileops::InTheWay inTheWay)
+{
+    if (fileops::IsSymbolicLink(path)) return Refused(CryptOutcome::SymbolicLink);
+    FileSource source(path, Links::Refuse);
+    if (source.LinkCount() > 1) return Refused(CryptOutcome::HardLinked);
     KeySchedule ks;
     const KeySchedule* key = MakeKey(ks, password);
     // An empty file needs no key, but an empty or weak password still makes
     // no container: it could never be told apart from a wrong one.
-    if (!key) {
-        out.outcome = CryptOutcome::WeakKey;
-        return out;
-    }
+    if (!key) return Refused(CryptOutcome::WeakKey);
+    const std::string target = path + "_";
+    if (auto blocked = TargetBlocked(target, inTheWay)) return Refused(*blocked);
+
     EncryptedTrailer trailer;
     trailer.description = std::string(description.substr(0, kMaxDescriptionBytes));
     trailer.noDecrypt = noDecrypt;
-
-    const std::string target = path + "_";
-    fileops::AtomicWriter writer(target, NewFileMode(source.Mode()));
+    fileops::AtomicWriter writer(target, NewFileMode(source.Mode()), source.Owner());
     EncryptStream(source, key, trailer, [&](const uint8_t* d, std::size_t n) { writer.Write(d, n); }, progress);
-    writer.Commit();
+    if (auto refused = CommitUnlessChanged(writer, source, inTheWay)) return Refused(*refused);
 
+    CryptFileResult out;
     out.reported = true;
     out.description = trailer.description;
     out.noDecrypt = noDecrypt;
@@ -453,38 +549,42 @@ CryptFileResult EncryptFile(const std::string& path, const Password& password, b
     return out;
 }
 
-CryptFileResult DecryptFile(const std::string& path, const Password& password, const Progress& progress)
+// Verifies without writing whenever the outcome is likely to be a refusal,
+// so that no bytes of a refused file are written at all: when the trailer
+// forbids decryption, or the padding does not look like this system's
+// (nearly always the case with a wrong password). Reports into out and
+// answers the refusal, or nothing when the pass that writes may go ahead.
+std::optional<CryptOutcome> VerifyFirst(const FileSource& source, const KeySchedule* key, const OpenResult& info,
+                                        const Progress& progress, CryptFileResult& out)
 {
-    CryptFileResult out;
+    if (info.hasTrailer && !info.noDecrypt && PaddingLooksRight(source, key, info.payloadBytes)) return std::nullopt;
+    const OpenResult verified = DecryptStream(source, key, {}, progress);
+    Report(out, verified);
+    if (!verified.checksumMatched) return CryptOutcome::WrongPassword;
+    if (verified.noDecrypt) return CryptOutcome::NoDecrypt;
+    return std::nullopt;
+}
+
+CryptFileResult DecryptFile(const std::string& path, const Password& password, const Progress& progress,
+                            fileops::InTheWay inTheWay)
+{
     const std::string name = fileops::NameOf(path);
     const std::string plainName = PlainName(name);
-    if (plainName == name) {
-        out.outcome = CryptOutcome::NoPlainName;
-        return out;
-    }
+    if (plainName == name) return Refused(CryptOutcome::NoPlainName);
     const std::string target = fileops::FolderOf(path) + plainName;
+    if (fileops::IsSymbolicLink(path)) return Refused(CryptOutcome::SymbolicLink);
+    FileSource source(path, Links::Refuse);
+    if (auto blocked = TargetBlocked(target, inTheWay)) return Refused(*blocked);
 
-    FileSource source(path);
     KeySchedule ks;
     const KeySchedule* key = MakeKey(ks, password);
-    const OpenResult info = TrailerOnly(source);
-
-    // Verify without writing first whenever the outcome is likely to be a
-    // refusal, so that no plain bytes of a refused file reach the disk.
-    if (!info.hasTrailer || info.noDecrypt || !PaddingLooksRight(source, key, info.payloadBytes)) {
-        const OpenResult verified = DecryptStream(source, key, {}, progress);
-        Report(out, verified);
-        if (!verified.checksumMatched) {
-            out.outcome = CryptOutcome::WrongPassword;
-            return out;
-        }
-        if (verified.noDecrypt) {
-            out.outcome = CryptOutcome::NoDecrypt;
-            return out;
-        }
+    CryptFileResult out;
+    if (auto refused = VerifyFirst(source, key, TrailerOnly(source), progress, out)) {
+        out.outcome = *refused;
+        return out;
     }
 
-    fileops::AtomicWriter writer(target, NewFileMode(source.Mode()));
+    fileops::AtomicWriter writer(target, NewFileMode(source.Mode()), source.Owner());
     const OpenResult r =
         DecryptStream(source, key, [&](const uint8_t* d, std::size_t n) { writer.Write(d, n); }, progress);
     Report(out, r);
@@ -493,7 +593,10 @@ CryptFileResult DecryptFile(const std::string& path, const Password& password, c
         out.outcome = CryptOutcome::WrongPassword;
         return out;
     }
-    writer.Commit();
+    if (auto refused = CommitUnlessChanged(writer, source, inTheWay)) {
+        out.outcome = *refused;
+        return out;
+    }
     if (DeleteSource(path)) {
         out.outcome = CryptOutcome::Done;
         out.resultName = target;
@@ -539,10 +642,13 @@ void MemorySource::ReadAt(uint64_t offset, uint8_t* buffer, std::size_t n) const
     std::memcpy(buffer, data_ + offset, n);
 }
 
-FileSource::FileSource(const std::string& path)
+FileSource::FileSource(const std::string& path, Links links)
     : path_(path)
 {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO or a device is refused below rather than
+    // waited on; reads of a regular file never block anyway.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0);
+    fd_ = open(path.c_str(), flags);
     if (fd_ < 0) throw FileError(path, errno);
     struct stat st {};
     if (fstat(fd_, &st) != 0) {
@@ -552,15 +658,27 @@ FileSource::FileSource(const std::string& path)
     }
     if (!S_ISREG(st.st_mode)) {
         close(fd_);
-        throw FileError(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        throw fileops::NotRegularFile(path, st.st_mode);
     }
     size_ = static_cast<uint64_t>(st.st_size);
     mode_ = st.st_mode;
+    owner_ = {st.st_uid, st.st_gid};
+    links_ = st.st_nlink;
+    mtimeSeconds_ = st.st_mtim.tv_sec;
+    mtimeNanoseconds_ = st.st_mtim.tv_nsec;
 }
 
 FileSource::~FileSource()
 {
     if (fd_ >= 0) close(fd_);
+}
+
+bool FileSource::ChangedSinceOpened() const
+{
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return true;
+    return static_cast<uint64_t>(st.st_size) != size_ || st.st_mtim.tv_sec != mtimeSeconds_ ||
+           st.st_mtim.tv_nsec != mtimeNanoseconds_;
 }
 
 void FileSource::ReadAt(uint64_t offset, uint8_t* buffer, std::size_t n) const
@@ -633,18 +751,74 @@ bool EncryptContainer(const ByteSource& source, const Password& password, const 
     KeySchedule ks;
     const KeySchedule* key = MakeKey(ks, password);
     if (!key) return false;
-    return EncryptStream(source, key, fields, sink, progress);
+    return EncryptStream(source, key, fields, sink, progress).has_value();
 }
 
 CryptFileResult CryptFile(const std::string& path, const Password& password, Direction direction,
-                          bool noDecryptToWrite, std::string_view description, const Progress& progress)
+                          bool noDecryptToWrite, std::string_view description, const Progress& progress,
+                          fileops::InTheWay inTheWay)
 {
     if (direction == Direction::Encrypt) {
         if (IsEncryptedName(path)) return {};
-        return EncryptFile(path, password, noDecryptToWrite, description, progress);
+        return EncryptFile(path, password, noDecryptToWrite, description, progress, inTheWay);
     }
     if (!IsEncryptedName(path)) return {};
-    return DecryptFile(path, password, progress);
+    return DecryptFile(path, password, progress, inTheWay);
+}
+
+CryptFileResult RekeyFile(const std::string& path, const Password& oldPassword, const Password& newPassword,
+                          const Progress& progress)
+{
+    if (!IsEncryptedName(path)) return {};
+    KeySchedule newKs;
+    const KeySchedule* newKey = MakeKey(newKs, newPassword);
+    if (!newKey) return Refused(CryptOutcome::WeakKey);
+    if (fileops::IsSymbolicLink(path)) return Refused(CryptOutcome::SymbolicLink);
+    FileSource source(path, Links::Refuse);
+    if (source.LinkCount() > 1) return Refused(CryptOutcome::HardLinked);
+    // The new container takes the old one's name: the read-only rule keeps it.
+    if (fileops::IsMarked(source.Mode())) return Refused(CryptOutcome::TargetReadOnly);
+
+    KeySchedule oldKs;
+    const KeySchedule* oldKey = MakeKey(oldKs, oldPassword);
+    const OpenResult info = TrailerOnly(source);
+    CryptFileResult out;
+    if (auto refused = VerifyFirst(source, oldKey, info, progress, out)) {
+        out.outcome = *refused;
+        return out;
+    }
+    // The old container's outputs; whether its checksum matches is known
+    // only at the end of the pass.
+    out.reported = true;
+    out.description = info.description;
+    out.noDecrypt = info.noDecrypt;
+    out.wrongPassword = true;
+    const std::optional<uint64_t> plainLength = PlainLength(source, oldKey, info.payloadBytes);
+    if (!plainLength) {
+        out.outcome = CryptOutcome::WrongPassword;
+        return out;
+    }
+
+    const PlainView plain(source, oldKey, info.payloadBytes, *plainLength);
+    fileops::AtomicWriter writer(path, NewFileMode(source.Mode()), source.Owner());
+    const std::optional<uint32_t> crc = EncryptStream(
+        plain, newKey, EncryptedTrailer{}, [&](const uint8_t* d, std::size_t n) { writer.Write(d, n); }, progress);
+    if (!crc || *crc != info.storedChecksum) {
+        writer.Abandon();
+        out.outcome = CryptOutcome::WrongPassword;
+        return out;
+    }
+    out.wrongPassword = false;
+    if (auto refused = CommitUnlessChanged(writer, source, fileops::InTheWay::Replace)) {
+        out.outcome = *refused;
+        return out;
+    }
+    out.outcome = CryptOutcome::Done;
+    out.resultName = path;
+    out.description.clear();
+    out.noDecrypt = false;
+    out.wrongPassword = false;
+    return out;
 }
 
 } // namespace telvarin::crypto

@@ -83,22 +83,40 @@ private:
     std::size_t size_;
 };
 
-// An open file read with pread; the descriptor is closed with the object.
+// Whether opening a file may go through a symbolic link.
+enum class Links { Follow, Refuse };
+
+// An open regular file read with pread; the descriptor is closed with the
+// object. Opening never blocks (a FIFO or a device is refused, not waited
+// on) and refuses anything that is not a regular file, with a FileError of
+// code 0 that says what it is; Links::Refuse also refuses a symbolic link
+// (ELOOP).
 class FileSource final : public ByteSource {
 public:
-    explicit FileSource(const std::string& path); // throws FileError
+    explicit FileSource(const std::string& path, Links links = Links::Follow); // throws FileError
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     uint64_t Size() const override { return size_; }
     unsigned Mode() const { return mode_; }
+    fileops::Ownership Owner() const { return owner_; }
+    uint64_t LinkCount() const { return links_; } // names of the file (hard links)
     void ReadAt(uint64_t offset, uint8_t* buffer, std::size_t n) const override;
+
+    // True when the file's size or modification time is no longer what it
+    // was when opened: someone wrote to it meanwhile, and bytes read may be
+    // incomplete. A file that cannot be examined counts as changed.
+    bool ChangedSinceOpened() const;
 
 private:
     std::string path_;
     int fd_ = -1;
     uint64_t size_ = 0;
     unsigned mode_ = 0;
+    fileops::Ownership owner_{};
+    uint64_t links_ = 1;
+    int64_t mtimeSeconds_ = 0;
+    long mtimeNanoseconds_ = 0;
 };
 
 // What a read of a container found.
@@ -136,15 +154,20 @@ bool EncryptContainer(const ByteSource& source, const Password& password, const 
 
 enum class Direction { Encrypt, Decrypt };
 
-// What CryptFile did; resultName is set only for Done.
+// What CryptFile or RekeyFile did; resultName is set only for Done.
 enum class CryptOutcome {
-    Done,          // new file written, source deleted
-    NotApplicable, // name already encrypted (encrypt) or not encrypted (decrypt): nothing done
-    WeakKey,       // the password failed the weak-key test (or is empty): nothing written
-    WrongPassword, // checksum mismatch: nothing written, source untouched
-    NoDecrypt,     // the trailer forbids decrypting to disk: nothing written
-    SourceKept,    // new file written, but the source could not be deleted (read-only mark...)
-    NoPlainName,   // a file named "_" has no plain name of its own: refused
+    Done,           // new file written, source deleted (re-key: the container replaced)
+    NotApplicable,  // name already encrypted (encrypt) or not encrypted (decrypt, re-key): nothing done
+    WeakKey,        // the password to write with fails the weak-key test (or is empty): nothing written
+    WrongPassword,  // checksum mismatch: nothing written, source untouched
+    NoDecrypt,      // the trailer forbids decrypting to disk: nothing written
+    SourceKept,     // new file written, but the source could not be deleted (read-only mark...)
+    NoPlainName,    // a file named "_" has no plain name of its own: refused
+    SymbolicLink,   // the name is a symbolic link: refused, nothing read or written
+    HardLinked,     // the file has other names, which would keep its old bytes: refused
+    TargetExists,   // a file has the name to be written and replacing it was not asked for
+    TargetReadOnly, // a marked file has the name to be written (for a re-key, the container itself)
+    SourceChanged,  // the source changed while it was read: the new file was discarded, the source kept
 };
 
 struct CryptFileResult {
@@ -159,13 +182,41 @@ struct CryptFileResult {
 
 // Encrypts path into path + "_" or decrypts path into its plain name, then
 // deletes the source. The new file is written crash-safely (file_ops.h) and
-// gets the source's permission bits plus the owner's write bit. A decryption
-// gives its plain bytes a final name only after the checksum matched. A file
-// in the way is replaced unless it is marked read-only. description and
-// noDecryptToWrite are used when encrypting only. Throws FileError when a
-// file cannot be read or written; nothing is deleted then.
+// gets the source's owner and group (where the system allows it) and its
+// permission bits plus the owner's write bit. A decryption gives its plain
+// bytes a final name only after the checksum matched. description and
+// noDecryptToWrite are used when encrypting only. Throws FileError when a file
+// cannot be read or written, or is not a regular file; nothing is deleted then.
+//
+// Refused before anything is read (outcome says which): a symbolic link
+// (encrypting it would leave the file it points to in plain); for an
+// encryption, a file with other hard links (they would keep the plain bytes);
+// a file marked read-only in the way of the new name (never replaced); and,
+// with inTheWay Refuse, any file in the way. With Replace, the viewer's rule,
+// another file in the way is replaced. The source is checked again after the
+// pass: when its size or modification time changed meanwhile, the new file is
+// discarded and the source kept (SourceChanged).
 CryptFileResult CryptFile(const std::string& path, const Password& password, Direction direction,
-                          bool noDecryptToWrite, std::string_view description = {},
+                          bool noDecryptToWrite, std::string_view description = {}, const Progress& progress = {},
+                          fileops::InTheWay inTheWay = fileops::InTheWay::Replace);
+
+// Re-encrypts one container with a new password in one streamed pass: its
+// payload is deciphered chunk by chunk with the old password and enciphered
+// at once with the new one into a hidden temporary file beside it, which
+// replaces the container (same name, owner, group and mode) only when the old
+// checksum matched and the container did not change meanwhile. No plain byte
+// reaches the disk, and a kill at any moment leaves the old container or the
+// new one. The new container's bytes are those that decrypting to disk and
+// encrypting again would give: flag "N", an empty description.
+//
+// The reported outputs are those the viewer keeps after the two steps of a
+// change of password: the new container's (empty description, flag clear, no
+// wrong password) when Done, else the old container's when it was read.
+// Outcomes: Done; NotApplicable (name not encrypted); WeakKey (newPassword
+// makes no key); WrongPassword; NoDecrypt; SymbolicLink; HardLinked (the other
+// names would keep the old password); TargetReadOnly (the container is marked:
+// never replaced); SourceChanged. Throws FileError as CryptFile does.
+CryptFileResult RekeyFile(const std::string& path, const Password& oldPassword, const Password& newPassword,
                           const Progress& progress = {});
 
 } // namespace telvarin::crypto

@@ -25,40 +25,58 @@ std::vector<Entry> ReadFolder(const std::string& folder)
         std::string name = e->d_name;
         if (name.empty() || name.front() == '.') continue;
         struct stat st {};
-        if (lstat((folder + name).c_str(), &st) != 0) throw FileError(folder + name, errno);
-        entries.push_back({std::move(name), S_ISDIR(st.st_mode)});
+        if (lstat((folder + name).c_str(), &st) == 0) {
+            entries.push_back({std::move(name), S_ISDIR(st.st_mode)});
+        } else if (errno != ENOENT) {
+            // Not examinable: taken as a file, whose own error is counted.
+            entries.push_back({std::move(name), false});
+        } // else gone since it was listed
         errno = 0;
     }
     if (errno != 0) throw FileError(folder, errno);
     return entries;
 }
 
+void CountError(const std::string& path, const FileError& error, RekeyCounters& counters, const RekeyEvents& events)
+{
+    ++counters.errors;
+    if (events.onError) events.onError(path, error);
+}
+
 void Walk(const std::string& folder, const Password& oldPassword, const Password& newPassword, bool recursive,
-          RekeyCounters& counters, const RekeyEvents& events)
+          RekeyCounters& counters, const RekeyEvents& events, bool top)
 {
     ++counters.folders;
-    for (const Entry& e : ReadFolder(folder)) {
+    std::vector<Entry> entries;
+    try {
+        entries = ReadFolder(folder);
+    } catch (const FileError& e) {
+        if (top) throw;
+        CountError(folder, e, counters, events);
+        return;
+    }
+    for (const Entry& e : entries) {
         const std::string path = folder + e.name;
         if (e.folder) {
-            if (recursive) Walk(path + "/", oldPassword, newPassword, recursive, counters, events);
+            if (recursive) Walk(path + "/", oldPassword, newPassword, recursive, counters, events, false);
             continue;
         }
         if (!IsEncryptedName(e.name)) continue;
 
-        const CryptFileResult dec = CryptFile(path, oldPassword, Direction::Decrypt, false, {}, events.progress);
-        if (dec.reported && dec.wrongPassword && events.onWrongPassword) events.onWrongPassword();
-        if (dec.resultName.empty()) {
-            ++counters.errors;
-            if (events.onFile) events.onFile(path, dec, nullptr);
+        if (events.beforeFile) events.beforeFile(path);
+        CryptFileResult r;
+        try {
+            r = RekeyFile(path, oldPassword, newPassword, events.progress);
+        } catch (const FileError& error) {
+            CountError(path, error, counters, events);
             continue;
         }
-        const CryptFileResult enc =
-            CryptFile(dec.resultName, newPassword, Direction::Encrypt, false, {}, events.progress);
-        if (enc.resultName.empty())
-            ++counters.errors;
-        else
+        if (r.reported && r.wrongPassword && events.onWrongPassword) events.onWrongPassword();
+        if (r.outcome == CryptOutcome::Done)
             ++counters.reencrypted;
-        if (events.onFile) events.onFile(path, dec, &enc);
+        else
+            ++counters.errors;
+        if (events.onFile) events.onFile(path, r);
     }
 }
 
@@ -69,7 +87,7 @@ bool RekeyFolder(std::string folder, const Password& oldPassword, const Password
 {
     if (newPassword.CheckKey() != PasswordError::None) return false;
     if (folder.empty() || folder.back() != '/') folder += '/';
-    Walk(folder, oldPassword, newPassword, recursive, counters, events);
+    Walk(folder, oldPassword, newPassword, recursive, counters, events, true);
     return true;
 }
 

@@ -1,8 +1,13 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,8 @@
 using namespace telvarin::crypto;
 using telvarin::crypto::test::Pattern;
 using telvarin::crypto::test::ReadAll;
+using telvarin::crypto::test::RunUnprivileged;
+using telvarin::crypto::test::Snapshot;
 using telvarin::crypto::test::TempFolder;
 using telvarin::crypto::test::WriteAll;
 namespace fs = std::filesystem;
@@ -326,8 +333,8 @@ TEST(Container, ReadOnlySourceStaysBesideTheNewFile)
     EXPECT_FALSE(telvarin::fileops::IsMarkedReadOnly(path + "_")) << "the new file is not marked";
 
     // The other way round: the marked plain file is in the way of the
-    // decrypted one, so nothing is replaced.
-    EXPECT_THROW(CryptFile(path + "_", kPassword, Direction::Decrypt, false), FileError);
+    // decrypted one, so nothing is replaced, or even written.
+    EXPECT_EQ(CryptFile(path + "_", kPassword, Direction::Decrypt, false).outcome, CryptOutcome::TargetReadOnly);
     EXPECT_EQ(ReadAll(path), plain);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ro.jpg", "ro.jpg_"}));
 
@@ -359,6 +366,234 @@ TEST(Container, UnreadableSourceRaisesAndDeletesNothing)
     fs::create_directory(dir / "folder_");
     EXPECT_THROW(CryptFile(dir / "folder_", kPassword, Direction::Decrypt, false), FileError);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"folder_"});
+}
+
+// A FIFO is refused at once, by every operation, instead of being waited on.
+TEST(Container, FifoIsRefusedWithoutWaiting)
+{
+    TempFolder dir;
+    ASSERT_EQ(mkfifo((dir / "x.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir / "y.jpg_").c_str(), 0600), 0);
+    const std::function<void()> operations[] = {
+        [&] { CryptFile(dir / "x.jpg", kPassword, Direction::Encrypt, false); },
+        [&] { CryptFile(dir / "y.jpg_", kPassword, Direction::Decrypt, false); },
+        [&] { RekeyFile(dir / "y.jpg_", kPassword, kOther); },
+        [&] { OpenContainer(dir / "y.jpg_", kPassword); },
+    };
+    for (const auto& op : operations) {
+        try {
+            op();
+            ADD_FAILURE() << "a FIFO was accepted";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file but a FIFO"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"x.jpg", "y.jpg_"}));
+}
+
+struct RefusalCase {
+    const char* name;
+    // Lays out the folder and answers the path to work on.
+    std::function<std::string(const TempFolder&)> setUp;
+    Direction direction;
+    telvarin::fileops::InTheWay inTheWay;
+    CryptOutcome outcome;
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// Refused before anything is written: the folder stays exactly as it was,
+// and no plain bytes are left behind a link.
+TEST_P(Refusal, LeavesTheFolderAsItWas)
+{
+    const auto& c = GetParam();
+    TempFolder dir;
+    const std::string path = c.setUp(dir);
+    const auto before = Snapshot(dir.path());
+    const auto r = CryptFile(path, kPassword, c.direction, false, {}, {}, c.inTheWay);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_TRUE(r.resultName.empty());
+    EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+using telvarin::fileops::InTheWay;
+
+std::string Plain(const TempFolder& dir, const std::string& name, uint64_t seed = 1)
+{
+    WriteAll(dir / name, Pattern(100, seed));
+    return dir / name;
+}
+
+std::string Encrypted(const TempFolder& dir, const std::string& name, uint64_t seed = 2)
+{
+    WriteAll(dir / name, WholeFileContainer(Pattern(100, seed), kPassword));
+    return dir / name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Container, Refusal, ::testing::Values(
+    RefusalCase{"encrypt_symbolic_link", [](const TempFolder& d) {
+        Plain(d, "real.jpg");
+        fs::create_symlink("real.jpg", d.path() / "link.jpg");
+        return d / "link.jpg";
+    }, Direction::Encrypt, InTheWay::Replace, CryptOutcome::SymbolicLink},
+    RefusalCase{"decrypt_symbolic_link", [](const TempFolder& d) {
+        Encrypted(d, "real.jpg_");
+        fs::create_symlink("real.jpg_", d.path() / "link.jpg_");
+        return d / "link.jpg_";
+    }, Direction::Decrypt, InTheWay::Replace, CryptOutcome::SymbolicLink},
+    RefusalCase{"encrypt_hard_linked_file", [](const TempFolder& d) {
+        Plain(d, "a.jpg");
+        fs::create_hard_link(d.path() / "a.jpg", d.path() / "b.jpg");
+        return d / "a.jpg";
+    }, Direction::Encrypt, InTheWay::Replace, CryptOutcome::HardLinked},
+    RefusalCase{"encrypt_name_taken", [](const TempFolder& d) {
+        Plain(d, "a.jpg_", 9);
+        return Plain(d, "a.jpg");
+    }, Direction::Encrypt, InTheWay::Refuse, CryptOutcome::TargetExists},
+    RefusalCase{"decrypt_name_taken", [](const TempFolder& d) {
+        Plain(d, "n", 9);
+        return Encrypted(d, "n_");
+    }, Direction::Decrypt, InTheWay::Refuse, CryptOutcome::TargetExists},
+    RefusalCase{"decrypt_name_taken_by_a_dangling_link", [](const TempFolder& d) {
+        fs::create_symlink("nowhere", d.path() / "n");
+        return Encrypted(d, "n_");
+    }, Direction::Decrypt, InTheWay::Refuse, CryptOutcome::TargetExists},
+    RefusalCase{"encrypt_read_only_file_in_the_way", [](const TempFolder& d) {
+        SetMarked(Plain(d, "a.jpg_", 9), true);
+        return Plain(d, "a.jpg");
+    }, Direction::Encrypt, InTheWay::Replace, CryptOutcome::TargetReadOnly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The viewer's rule: a file in the way that is not marked is replaced.
+TEST(Container, ReplacingIsTheDefault)
+{
+    TempFolder dir;
+    Plain(dir, "a.jpg_", 9);
+    const auto r = CryptFile(Plain(dir, "a.jpg"), kPassword, Direction::Encrypt, false);
+    EXPECT_EQ(r.outcome, CryptOutcome::Done);
+    EXPECT_TRUE(OpenContainer(dir / "a.jpg_", kPassword).checksumMatched);
+}
+
+struct ChangeCase {
+    const char* name;
+    bool container; // the source is a container (decrypt, re-key) or plain (encrypt)
+    std::function<CryptFileResult(const std::string& path, const Progress& progress)> run;
+    std::function<void(const std::string& path)> change;
+    friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SourceChange : public ::testing::TestWithParam<ChangeCase> {};
+
+// A source written to while it is read: nothing new is kept, and the source
+// stays as it now is, with the bytes written meanwhile.
+TEST_P(SourceChange, DuringThePassKeepsTheSourceAndWritesNothing)
+{
+    const auto& c = GetParam();
+    TempFolder dir;
+    const std::string path = dir / (c.container ? "big.mp4_" : "big.mp4");
+    const auto plain = Pattern(3 * kChunkBytes + 5, 3);
+    WriteAll(path, c.container ? WholeFileContainer(plain, kPassword) : plain);
+    bool changed = false;
+    const auto r = c.run(path, [&](uint64_t, uint64_t) {
+        if (!changed) c.change(path);
+        changed = true;
+    });
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(r.outcome, CryptOutcome::SourceChanged);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{telvarin::fileops::NameOf(path)});
+}
+
+void Append(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "more", 4), 4);
+    close(fd);
+}
+
+void Touch(const std::string& path)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+CryptFileResult Encrypt(const std::string& p, const Progress& progress)
+{
+    return CryptFile(p, kPassword, Direction::Encrypt, false, {}, progress);
+}
+
+CryptFileResult Decrypt(const std::string& p, const Progress& progress)
+{
+    return CryptFile(p, kPassword, Direction::Decrypt, false, {}, progress);
+}
+
+CryptFileResult Rekey(const std::string& p, const Progress& progress) { return RekeyFile(p, kPassword, kOther, progress); }
+
+INSTANTIATE_TEST_SUITE_P(Container, SourceChange, ::testing::Values(
+    ChangeCase{"encrypt_appended", false, Encrypt, Append},
+    ChangeCase{"encrypt_rewritten_in_place", false, Encrypt, Touch},
+    ChangeCase{"decrypt_appended", true, Decrypt, Append},
+    ChangeCase{"rekey_appended", true, Rekey, Append}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OwnerCase {
+    const char* name;
+    bool container;
+    std::function<CryptFileResult(const std::string& path, const Progress& progress)> run;
+    friend void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Ownership : public ::testing::TestWithParam<OwnerCase> {};
+
+// Run by root on another user's file, every operation leaves the file with
+// that user's owner, group and mode, so that it stays theirs to read.
+TEST_P(Ownership, OfAnotherUsersFileIsKept)
+{
+    const auto& c = GetParam();
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+    TempFolder dir;
+    const std::string path = dir / (c.container ? "n.jpg_" : "n.jpg");
+    WriteAll(path, c.container ? WholeFileContainer(Pattern(50, 1), kPassword) : Pattern(50, 1));
+    ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const auto r = c.run(path, {});
+    ASSERT_EQ(r.outcome, CryptOutcome::Done);
+    struct stat st {};
+    ASSERT_EQ(stat(r.resultName.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_gid, nobody->pw_gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Container, Ownership, ::testing::Values(
+    OwnerCase{"encrypt", false, Encrypt},
+    OwnerCase{"decrypt", true, Decrypt},
+    OwnerCase{"rekey", true, Rekey}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A user who may not keep a file's group (not a member of it) gets a file of
+// their own group, which gains no more access than everybody else has.
+TEST(Container, GroupThatCannotBeKeptGainsNothing)
+{
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to stage a file of a group its owner is not in";
+    TempFolder dir;
+    const std::string path = dir / "g.jpg";
+    WriteAll(path, Pattern(50, 1));
+    telvarin::crypto::test::GiveToNobody(dir.path());
+    ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, 0), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0654), 0);
+    const int status = RunUnprivileged([&] {
+        return CryptFile(path, kPassword, Direction::Encrypt, false).outcome == CryptOutcome::Done ? 0 : 1;
+    });
+    ASSERT_EQ(status, 0);
+    struct stat st {};
+    ASSERT_EQ(stat((path + "_").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_gid, nobody->pw_gid);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "group bits are the others' bits";
 }
 
 TEST(FileOps, MarkedFilesRefuseDeleteAndRename)
@@ -398,6 +633,26 @@ TEST(FileOps, AtomicWriterNamesOnlyOnCommit)
     w.Commit();
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(ReadAll(target), (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
+// A file that appears at the final name while the new one is written is
+// kept when replacing was not asked for; the check and the rename are one
+// step.
+TEST(FileOps, AtomicWriterRefusingKeepsAFileThatAppeared)
+{
+    TempFolder dir;
+    const std::string target = dir / "out.txt";
+    telvarin::fileops::AtomicWriter w(target, 0644);
+    w.Write("new", 3);
+    WriteAll(target, {'o', 'l', 'd'});
+    try {
+        w.Commit(telvarin::fileops::InTheWay::Refuse);
+        ADD_FAILURE() << "the file in the way was replaced";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.code(), EEXIST);
+    }
+    EXPECT_EQ(ReadAll(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"}) << "no temporary file left";
 }
 
 } // namespace

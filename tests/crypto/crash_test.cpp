@@ -1,7 +1,8 @@
-// Kills a process in the middle of encrypting or decrypting a large file, at
-// random moments, and checks that nothing is ever lost: afterwards the
-// source is intact, or the new file is complete and verifiable, or both; any
-// other name is a recognisable hidden temporary file.
+// Kills a process in the middle of encrypting or decrypting a large file, or
+// of re-keying a folder, at random moments, and checks that nothing is ever
+// lost: afterwards the source is intact, or the new file is complete and
+// verifiable, or both (a re-keyed file is its old container or its new one,
+// never plain); any other name is a recognisable hidden temporary file.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "crypto/container.h"
+#include "crypto/rekey.h"
 #include "fileio/file_ops.h"
 #include "test_util.h"
 
@@ -31,15 +33,15 @@ const Password kPassword = Password::FromCp1252("clave de prueba");
 constexpr std::size_t kFileBytes = std::size_t{6} << 20;
 constexpr int kTrials = 24;
 
-// Runs CryptFile in a child process; kills it after delay unless it is
-// negative. Returns the child's wait status.
-int RunChild(const std::string& path, Direction direction, std::chrono::microseconds delay)
+// Runs work in a child process (exit status 0 when it answers true); kills
+// it after delay unless that is negative. Returns the child's wait status.
+template <class Work>
+int RunChildDoing(Work work, std::chrono::microseconds delay)
 {
     const pid_t pid = fork();
     if (pid == 0) {
         try {
-            const auto r = CryptFile(path, kPassword, direction, false);
-            _exit(r.outcome == CryptOutcome::Done ? 0 : 2);
+            _exit(work() ? 0 : 2);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "child: %s\n", e.what());
             _exit(3);
@@ -52,6 +54,12 @@ int RunChild(const std::string& path, Direction direction, std::chrono::microsec
     int status = 0;
     waitpid(pid, &status, 0);
     return status;
+}
+
+int RunChild(const std::string& path, Direction direction, std::chrono::microseconds delay)
+{
+    return RunChildDoing([&] { return CryptFile(path, kPassword, direction, false).outcome == CryptOutcome::Done; },
+                         delay);
 }
 
 TEST(CrashSafety, KillAtRandomMomentsLosesNothing)
@@ -115,6 +123,72 @@ TEST(CrashSafety, KillAtRandomMomentsLosesNothing)
     // it rather than fail, since timing depends on the machine's load.
     RecordProperty("killed_midway", killedMidway);
     std::printf("%d of %d runs were killed before finishing\n", killedMidway, kTrials);
+}
+
+// A folder of large and small containers re-keyed back and forth, killed at
+// random moments: after every kill each file opens with the old password or
+// the new one and gives its plain bytes, no file is missing, and no name
+// holds plain bytes.
+TEST(CrashSafety, RekeyKilledAtRandomMomentsLeavesOldOrNewContainers)
+{
+    TempFolder dir;
+    const Password passwords[2] = {Password::FromCp1252("clave vieja"), Password::FromCp1252("clave nueva")};
+    const std::vector<std::size_t> sizes = {kFileBytes, 1, 5000, kFileBytes / 2, 0, 70000};
+    std::vector<std::vector<uint8_t>> plains;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        plains.push_back(Pattern(sizes[i], 100 + i));
+        const std::string path = dir / ("f" + std::to_string(i) + ".bin");
+        WriteAll(path, plains.back());
+        ASSERT_EQ(CryptFile(path, passwords[0], Direction::Encrypt, false).outcome, CryptOutcome::Done);
+    }
+    auto rekey = [&](int from, std::chrono::microseconds delay) {
+        return RunChildDoing(
+            [&] {
+                RekeyCounters counters;
+                return RekeyFolder(dir.path().string(), passwords[from], passwords[1 - from], false, counters);
+            },
+            delay);
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(rekey(0, std::chrono::microseconds(-1)), 0);
+    const auto window = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+
+    std::mt19937 rng(20261217);
+    int from = 1; // every file now opens with passwords[1]
+    int killedMidway = 0;
+    for (int trial = 0; trial < kTrials / 2; ++trial) {
+        std::uniform_int_distribution<long> pick(0, window.count() * 5 / 4);
+        const int status = rekey(from, std::chrono::microseconds(pick(rng)));
+
+        int rekeyed = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const std::string path = dir / ("f" + std::to_string(i) + ".bin_");
+            const auto old = OpenContainer(path, passwords[from]); // throws when the file is missing
+            const auto now = OpenContainer(path, passwords[1 - from]);
+            ASSERT_TRUE(old.checksumMatched || now.checksumMatched) << "trial " << trial << ": " << path;
+            ASSERT_EQ(old.checksumMatched ? old.plain : now.plain, plains[i]) << "trial " << trial;
+            rekeyed += now.checksumMatched;
+        }
+        for (const auto& name : dir.Names()) {
+            if (name.size() > 1 && name.back() == '_' && name.front() == 'f') continue;
+            ASSERT_TRUE(telvarin::fileops::IsTemporaryName(name)) << "trial " << trial << ": " << name;
+            const auto bytes = ReadAll(dir / name);
+            for (const auto& plain : plains)
+                ASSERT_TRUE(plain.size() < 64 || bytes.size() < 64 ||
+                            !std::equal(plain.begin(), plain.begin() + 64, bytes.begin()))
+                    << "trial " << trial << ": " << name << " holds plain bytes";
+            unlink((dir / name).c_str()); // a leftover of the killed run
+        }
+        ASSERT_EQ(dir.Names().size(), sizes.size()) << "trial " << trial;
+        if (WIFSIGNALED(status) && rekeyed < int(sizes.size())) ++killedMidway;
+
+        // Finish undisturbed (files done already fail the old password and
+        // stay), then go back the other way.
+        ASSERT_EQ(rekey(from, std::chrono::microseconds(-1)), 0);
+        from = 1 - from;
+    }
+    RecordProperty("rekey_killed_midway", killedMidway);
+    std::printf("%d of %d re-key runs were killed before finishing\n", killedMidway, kTrials / 2);
 }
 
 } // namespace

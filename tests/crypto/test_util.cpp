@@ -1,5 +1,11 @@
 #include "test_util.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +56,48 @@ void WriteAll(const fs::path& p, const std::vector<uint8_t>& bytes)
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::map<std::string, std::vector<uint8_t>> Snapshot(const fs::path& root)
+{
+    std::map<std::string, std::vector<uint8_t>> out;
+    auto text = [](const std::string& t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).string();
+        const auto status = e.symlink_status();
+        if (fs::is_symlink(status))
+            out[rel] = text("-> " + fs::read_symlink(e.path()).string());
+        else if (fs::is_directory(status))
+            out[rel] = text("<folder>");
+        else if (fs::is_regular_file(status))
+            out[rel] = ReadAll(e.path());
+        else
+            out[rel] = text("<other>");
+    }
+    return out;
+}
+
+void GiveToNobody(const fs::path& root)
+{
+    const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (!nobody) return;
+    if (lchown(root.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) throw std::runtime_error("lchown failed");
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0) throw std::runtime_error("lchown failed");
+}
+
+int RunUnprivileged(const std::function<int()>& fn)
+{
+    const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (nobody && (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(255);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TempFolder::TempFolder()

@@ -240,6 +240,21 @@ int ReportCrypt(const std::string& path, const CryptFileResult& r, Direction dir
     case CryptOutcome::NoPlainName:
         Say(path, "the name \"_\" has no plain name to decrypt to; left alone");
         return kNotDone;
+    case CryptOutcome::SymbolicLink:
+        Say(path, "a symbolic link; name the file itself. Left alone");
+        return kNotDone;
+    case CryptOutcome::HardLinked:
+        Say(path, "the file has other hard links, which would keep its old bytes; left alone");
+        return kNotDone;
+    case CryptOutcome::TargetExists:
+        Say(path, "the name to write is taken; left alone");
+        return kNotDone;
+    case CryptOutcome::TargetReadOnly:
+        Say(path, "a read-only file is in the way and is never replaced; left alone");
+        return kNotDone;
+    case CryptOutcome::SourceChanged:
+        Say(path, "the file changed while it was read; nothing was written and it was left as it is now");
+        return kNotDone;
     }
     return kNotDone;
 }
@@ -344,20 +359,24 @@ int RunRekey(const Options& o)
 
     ProgressLine line(!o.quiet);
     bool wrongPassword = false;
+    bool fileError = false;
     RekeyEvents events;
-    // An interruption stops the walk only between files: inside a file it
-    // would leave that file decrypted between its two steps.
-    events.progress = [&line](uint64_t done, uint64_t total) { line.Update(done, total); };
+    // An interruption is safe at any moment: the file being re-encrypted
+    // keeps its old container.
+    events.progress = MakeProgress(line);
     events.onWrongPassword = [&] { wrongPassword = true; };
-    events.onFile = [&](const std::string& path, const CryptFileResult& dec, const CryptFileResult* enc) {
-        line.Finish();
-        if (!enc) {
-            ReportCrypt(path, dec, Direction::Decrypt);
-        } else if (enc->resultName.empty()) {
-            ReportCrypt(dec.resultName, *enc, Direction::Encrypt);
-        }
+    events.beforeFile = [&](const std::string& path) {
         if (gInterrupted) throw Interrupted{};
         line.Start(path);
+    };
+    events.onFile = [&](const std::string& path, const CryptFileResult& r) {
+        line.Finish();
+        if (r.outcome != CryptOutcome::Done) ReportCrypt(path, r, Direction::Decrypt);
+    };
+    events.onError = [&](const std::string&, const FileError& e) {
+        line.Finish();
+        std::fprintf(stderr, "telvarin-crypt: %s\n", e.what());
+        fileError = true;
     };
     RekeyCounters counters;
     try {
@@ -368,14 +387,14 @@ int RunRekey(const Options& o)
         return kIoError;
     } catch (const Interrupted&) {
         line.Finish();
-        std::fprintf(stderr, "telvarin-crypt: interrupted between two files\n");
+        std::fprintf(stderr, "telvarin-crypt: interrupted; the file being re-encrypted keeps its old password\n");
         std::printf("%s\n", RekeySummary(counters, "\n").c_str());
         return kInterrupted;
     }
     line.Finish();
     std::printf("%s\n", RekeySummary(counters, "\n").c_str());
     if (counters.errors == 0) return kOk;
-    return wrongPassword ? kWrongPassword : kNotDone;
+    return fileError ? kIoError : wrongPassword ? kWrongPassword : kNotDone;
 }
 
 } // namespace
