@@ -42,19 +42,25 @@ file enciphered with a password, a 364-byte trailer with a checksum appended,
 and "_" appended to the name (foto.jpg becomes foto.jpg_).
 
 Commands:
-  encrypt [--no-decrypt] FILE...  encrypt each FILE into FILE_ and delete FILE;
+  encrypt [--no-decrypt] [--force] FILE...
+                                  encrypt each FILE into FILE_ and delete FILE;
                                   --no-decrypt marks the files so that they can
                                   be viewed but not decrypted back to disk
-  decrypt FILE_...                decrypt each FILE_ into FILE and delete FILE_
+  decrypt [--force] FILE_...      decrypt each FILE_ into FILE and delete FILE_
   verify FILE_...                 check the password against each file; writes
                                   nothing
   info FILE_...                   show each file's trailer: checksum,
                                   description, no-decrypt flag, payload size
   rekey [--recursive] FOLDER      re-encrypt with a new password every encrypted
                                   file of FOLDER that opens with the old one
-                                  (--recursive: and of all its sub-folders)
+                                  (--recursive: and of all its sub-folders);
+                                  a file that fails is counted and left as it
+                                  was, and the walk goes on
 
 Options:
+  --force                encrypt, decrypt: replace a file that already has the
+                         new name; without it such a file is kept and the
+                         source left alone. A read-only file is never replaced
   --password-file F      read the password from the first line of F instead
                          of asking on the terminal
   --new-password-file F  rekey: read the new password from the first line of F
@@ -63,14 +69,23 @@ Options:
 
 Passwords are never taken from the command line, where other users could see
 them. Without --password-file the password is asked on the terminal without
-echo (twice when encrypting). New files are written under a hidden temporary
-name (".NAME.telvarin-part-XXXXXXXX") and renamed when complete, so that an
-interruption never damages a file; such leftovers can be deleted.
+echo (twice when encrypting); a password file may be a pipe, and only its
+first line (at most 1024 bytes) is read. New files are written under a hidden
+temporary name (".NAME.telvarin-part-XXXXXXXX") and renamed when complete, so
+that an interruption never damages a file; such leftovers can be deleted. A
+new file keeps the owner, group and permissions of the file it comes from.
+rekey writes no plain file: each file goes from its old container to its new
+one in one pass.
+
+Only regular files are read. Refused, and left alone: a symbolic link, a file
+with other hard links (encrypt), a file that changed while it was read, and a
+file whose new name is taken (unless --force).
 
 Exit status: 0 done; 1 some file was refused (no-decrypt flag, read-only file,
-name that does not fit the command); 2 usage error; 3 wrong password; 4 a file
-could not be read or written; 5 password not acceptable; 130 interrupted.
-With several files the highest status met is returned.
+name taken, link, file changed meanwhile, name that does not fit the command,
+not a container); 2 usage error; 3 wrong password; 4 a file could not be read
+or written, or is not a regular file; 5 password not acceptable or not given;
+130 interrupted. With several files the highest status met is returned.
 )";
 
 std::atomic<bool> gInterrupted{false};
@@ -86,6 +101,7 @@ struct Options {
     std::optional<std::string> newPasswordFile;
     bool noDecrypt = false;
     bool recursive = false;
+    bool force = false;
     bool quiet = false;
     bool help = false;
 };
@@ -118,6 +134,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o)
                 o.noDecrypt = true;
             } else if (a == "--recursive" || a == "-r") {
                 o.recursive = true;
+            } else if (a == "--force") {
+                o.force = true;
             } else if (a.rfind("--password-file", 0) == 0) {
                 o.passwordFile = value("--password-file");
                 if (!o.passwordFile) return UsageError("--password-file needs a file name");
@@ -145,6 +163,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o)
     if (o.command == "rekey" && o.files.size() != 1) return UsageError("rekey takes one folder");
     if (o.noDecrypt && o.command != "encrypt") return UsageError("--no-decrypt goes with encrypt");
     if (o.recursive && o.command != "rekey") return UsageError("--recursive goes with rekey");
+    if (o.force && o.command != "encrypt" && o.command != "decrypt")
+        return UsageError("--force goes with encrypt or decrypt");
     if (o.newPasswordFile && o.command != "rekey") return UsageError("--new-password-file goes with rekey");
     return std::nullopt;
 }
@@ -160,22 +180,28 @@ std::optional<Password> GetPassword(const std::optional<std::string>& file, cons
         try {
             typed = telvarin::cryptcli::ReadFirstLine(*file);
         } catch (const FileError& e) {
+            if (gInterrupted) throw Interrupted{};
             std::fprintf(stderr, "telvarin-crypt: cannot read the password file: %s\n", e.what());
             exitCode = kIoError;
             return std::nullopt;
         }
     } else {
         auto line = telvarin::cryptcli::ReadSecretLine(prompt);
-        if (!line) {
+        if (line.status == telvarin::cryptcli::SecretLine::NoTerminal) {
             exitCode = UsageError("no terminal to ask for the password on; use --password-file F");
             return std::nullopt;
         }
-        typed = std::move(*line);
-        telvarin::cryptcli::Wipe(*line);
+        if (line.status == telvarin::cryptcli::SecretLine::InputEnded) {
+            std::fprintf(stderr, "telvarin-crypt: no password typed (input ended)\n");
+            exitCode = kPasswordRefused;
+            return std::nullopt;
+        }
+        typed = std::move(line.text);
+        telvarin::cryptcli::Wipe(line.text);
         if (confirm) {
             auto again = telvarin::cryptcli::ReadSecretLine("Repeat to confirm: ");
-            const bool same = again && *again == typed;
-            if (again) telvarin::cryptcli::Wipe(*again);
+            const bool same = again.status == telvarin::cryptcli::SecretLine::Typed && again.text == typed;
+            telvarin::cryptcli::Wipe(again.text);
             if (!same) {
                 telvarin::cryptcli::Wipe(typed);
                 std::fprintf(stderr, "telvarin-crypt: the two passwords differ\n");
@@ -208,32 +234,55 @@ Progress MakeProgress(ProgressLine& line)
     };
 }
 
-void Say(const std::string& path, const char* what)
+void Say(const std::string& path, const std::string& what)
 {
-    std::fprintf(stderr, "telvarin-crypt: %s: %s\n", path.c_str(), what);
+    std::fprintf(stderr, "telvarin-crypt: %s: %s\n", path.c_str(), what.c_str());
 }
 
-int ReportCrypt(const std::string& path, const CryptFileResult& r, Direction direction)
+// The name a command would write for path.
+std::string NewName(const std::string& path, Direction direction)
 {
+    if (direction == Direction::Encrypt) return path + "_";
+    return telvarin::fileops::FolderOf(path) + PlainName(telvarin::fileops::NameOf(path));
+}
+
+// One answer for a file too short to hold a trailer, whichever command met it.
+constexpr const char kNoTrailer[] = "not a container (shorter than its 364-byte trailer)";
+
+bool ShorterThanTrailer(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) < kTrailerBytes;
+}
+
+// Prints what happened to one file; returns its exit status. newName is the
+// name the command writes (for the messages about it).
+int ReportCrypt(const std::string& path, const CryptFileResult& r, Direction direction, const std::string& newName)
+{
+    const bool encrypting = direction == Direction::Encrypt;
     switch (r.outcome) {
     case CryptOutcome::Done:
         std::printf("%s\n", r.resultName.c_str());
         return kOk;
     case CryptOutcome::NotApplicable:
-        Say(path, direction == Direction::Encrypt ? "already encrypted (the name ends in \"_\"); left alone"
-                                                  : "not an encrypted file (the name does not end in \"_\"); left alone");
+        Say(path, encrypting ? "already encrypted (the name ends in \"_\"); left alone"
+                             : "not an encrypted file (the name does not end in \"_\"); left alone");
         return kNotDone;
     case CryptOutcome::WeakKey:
         Say(path, PasswordErrorText(PasswordError::Weak));
         return kPasswordRefused;
     case CryptOutcome::WrongPassword:
+        if (ShorterThanTrailer(path)) {
+            Say(path, kNoTrailer);
+            return kNotDone;
+        }
         Say(path, "wrong password (or a damaged file): the checksum does not match; left alone");
         return kWrongPassword;
     case CryptOutcome::NoDecrypt:
         Say(path, "the file may be viewed but not decrypted to disk (no-decrypt flag); left alone");
         return kNotDone;
     case CryptOutcome::SourceKept:
-        Say(path, direction == Direction::Encrypt
+        Say(path, encrypting
                       ? "encrypted copy written, but the plain file could not be deleted (read-only?); both remain"
                       : "decrypted copy written, but the encrypted file could not be deleted (read-only?); both remain");
         return kNotDone;
@@ -241,22 +290,52 @@ int ReportCrypt(const std::string& path, const CryptFileResult& r, Direction dir
         Say(path, "the name \"_\" has no plain name to decrypt to; left alone");
         return kNotDone;
     case CryptOutcome::SymbolicLink:
-        Say(path, "a symbolic link; name the file itself. Left alone");
+        Say(path, encrypting ? "a symbolic link: encrypting it would replace the link and leave the file it points "
+                               "to in plain; name the file itself. Left alone"
+                             : "a symbolic link; name the file itself. Left alone");
         return kNotDone;
     case CryptOutcome::HardLinked:
-        Say(path, "the file has other hard links, which would keep its old bytes; left alone");
+        Say(path, encrypting ? "the file has other hard links, which would keep the plain bytes; left alone"
+                             : "the file has other hard links, which would keep the old password; left alone");
         return kNotDone;
     case CryptOutcome::TargetExists:
-        Say(path, "the name to write is taken; left alone");
+        Say(path, newName + " already exists; left alone (--force replaces it)");
         return kNotDone;
     case CryptOutcome::TargetReadOnly:
-        Say(path, "a read-only file is in the way and is never replaced; left alone");
+        Say(path, newName == path ? "read-only; left alone" : newName + " is read-only and is never replaced; left alone");
         return kNotDone;
     case CryptOutcome::SourceChanged:
         Say(path, "the file changed while it was read; nothing was written and it was left as it is now");
         return kNotDone;
     }
     return kNotDone;
+}
+
+// Prints a file error; returns its exit status.
+int ReportError(const FileError& e)
+{
+    std::fprintf(stderr, "telvarin-crypt: %s\n", e.what());
+    return kIoError;
+}
+
+// A description as it may be shown on a terminal: control characters (which
+// could move the cursor or end the line) and backslashes escaped as \xNN.
+std::string Printable(std::string_view cp1252)
+{
+    std::string out;
+    for (const char ch : cp1252) {
+        const auto b = static_cast<unsigned char>(ch);
+        // The code page's five undefined bytes convert to C1 controls.
+        const bool control = b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        if (control || b == '\\') {
+            char esc[5];
+            std::snprintf(esc, sizeof esc, "\\x%02X", b);
+            out += esc;
+        } else {
+            out += telvarin::text::fromCp1252(std::string_view(&ch, 1));
+        }
+    }
+    return out;
 }
 
 int RunCrypt(const Options& o, Direction direction)
@@ -268,17 +347,17 @@ int RunCrypt(const Options& o, Direction direction)
         std::fprintf(stderr, "%s\n", PasswordErrorText(pw->CheckKey()));
         return kPasswordRefused;
     }
+    const auto inTheWay = o.force ? telvarin::fileops::InTheWay::Replace : telvarin::fileops::InTheWay::Refuse;
     ProgressLine line(!o.quiet);
     for (const auto& path : o.files) {
         line.Start(path);
         try {
-            const auto r = CryptFile(path, *pw, direction, o.noDecrypt, {}, MakeProgress(line));
+            const auto r = CryptFile(path, *pw, direction, o.noDecrypt, {}, MakeProgress(line), inTheWay);
             line.Finish();
-            exitCode = std::max(exitCode, ReportCrypt(path, r, direction));
+            exitCode = std::max(exitCode, ReportCrypt(path, r, direction, NewName(path, direction)));
         } catch (const FileError& e) {
             line.Finish();
-            std::fprintf(stderr, "telvarin-crypt: %s\n", e.what());
-            exitCode = std::max<int>(exitCode, kIoError);
+            exitCode = std::max(exitCode, ReportError(e));
         }
     }
     return exitCode;
@@ -298,15 +377,16 @@ int RunVerify(const Options& o)
             line.Finish();
             if (r.checksumMatched) {
                 std::printf("%s: OK\n", path.c_str());
+            } else if (!r.hasTrailer) {
+                Say(path, kNoTrailer);
+                exitCode = std::max<int>(exitCode, kNotDone);
             } else {
-                std::printf("%s: %s\n", path.c_str(),
-                            r.hasTrailer ? "wrong password or damaged file" : "not a container (shorter than its trailer)");
+                std::printf("%s: wrong password or damaged file\n", path.c_str());
                 exitCode = std::max<int>(exitCode, kWrongPassword);
             }
         } catch (const FileError& e) {
             line.Finish();
-            std::fprintf(stderr, "telvarin-crypt: %s\n", e.what());
-            exitCode = std::max<int>(exitCode, kIoError);
+            exitCode = std::max(exitCode, ReportError(e));
         }
     }
     return exitCode;
@@ -320,18 +400,17 @@ int RunInfo(const Options& o)
             FileSource source(path);
             const auto r = ReadContainerInfo(source);
             if (!r.hasTrailer) {
-                Say(path, "not a container (shorter than its 364-byte trailer)");
+                Say(path, kNoTrailer);
                 exitCode = std::max<int>(exitCode, kNotDone);
                 continue;
             }
             std::printf("%s\n", path.c_str());
             std::printf("  checksum:    %08X\n", r.storedChecksum);
-            std::printf("  description: %s\n", telvarin::text::fromCp1252(r.description).c_str());
+            std::printf("  description: %s\n", Printable(r.description).c_str());
             std::printf("  no-decrypt:  %s\n", r.noDecrypt ? "S (viewing only)" : "N (may be decrypted)");
             std::printf("  payload:     %llu bytes\n", static_cast<unsigned long long>(r.payloadBytes));
         } catch (const FileError& e) {
-            std::fprintf(stderr, "telvarin-crypt: %s\n", e.what());
-            exitCode = std::max<int>(exitCode, kIoError);
+            exitCode = std::max(exitCode, ReportError(e));
         }
     }
     return exitCode;
@@ -346,45 +425,43 @@ int RunRekey(const Options& o)
         std::fprintf(stderr, "La Carpeta Especificada No Existe!\n");
         return kIoError;
     }
-    int exitCode = kOk;
-    const auto oldPw = GetPassword(o.passwordFile, "Password: ", false, "Password ilegal! Elija otro Password", exitCode);
-    if (!oldPw) return exitCode;
+    int passwordExit = kOk;
+    const auto oldPw =
+        GetPassword(o.passwordFile, "Password: ", false, "Password ilegal! Elija otro Password", passwordExit);
+    if (!oldPw) return passwordExit;
     const auto newPw = GetPassword(o.newPasswordFile, "New password: ", true,
-                                   "Nuevo Password ilegal! Elija otro Nuevo Password", exitCode);
-    if (!newPw) return exitCode;
+                                   "Nuevo Password ilegal! Elija otro Nuevo Password", passwordExit);
+    if (!newPw) return passwordExit;
     if (newPw->CheckKey() != PasswordError::None) {
         std::fprintf(stderr, "%s\n", PasswordErrorText(newPw->CheckKey()));
         return kPasswordRefused;
     }
 
     ProgressLine line(!o.quiet);
-    bool wrongPassword = false;
-    bool fileError = false;
+    // Each file's status as encrypt and decrypt would give it; the highest is
+    // the exit status. An interruption is safe at any moment: the file being
+    // re-encrypted keeps its old container.
+    int exitCode = kOk;
     RekeyEvents events;
-    // An interruption is safe at any moment: the file being re-encrypted
-    // keeps its old container.
     events.progress = MakeProgress(line);
-    events.onWrongPassword = [&] { wrongPassword = true; };
     events.beforeFile = [&](const std::string& path) {
         if (gInterrupted) throw Interrupted{};
         line.Start(path);
     };
     events.onFile = [&](const std::string& path, const CryptFileResult& r) {
         line.Finish();
-        if (r.outcome != CryptOutcome::Done) ReportCrypt(path, r, Direction::Decrypt);
+        if (r.outcome != CryptOutcome::Done) exitCode = std::max(exitCode, ReportCrypt(path, r, Direction::Decrypt, path));
     };
     events.onError = [&](const std::string&, const FileError& e) {
         line.Finish();
-        std::fprintf(stderr, "telvarin-crypt: %s\n", e.what());
-        fileError = true;
+        exitCode = std::max(exitCode, ReportError(e));
     };
     RekeyCounters counters;
     try {
         RekeyFolder(folder, *oldPw, *newPw, o.recursive, counters, events);
     } catch (const FileError& e) {
         line.Finish();
-        std::fprintf(stderr, "telvarin-crypt: %s\n", e.what());
-        return kIoError;
+        return ReportError(e);
     } catch (const Interrupted&) {
         line.Finish();
         std::fprintf(stderr, "telvarin-crypt: interrupted; the file being re-encrypted keeps its old password\n");
@@ -393,8 +470,7 @@ int RunRekey(const Options& o)
     }
     line.Finish();
     std::printf("%s\n", RekeySummary(counters, "\n").c_str());
-    if (counters.errors == 0) return kOk;
-    return fileError ? kIoError : wrongPassword ? kWrongPassword : kNotDone;
+    return exitCode;
 }
 
 } // namespace

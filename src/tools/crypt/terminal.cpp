@@ -1,13 +1,16 @@
 #include "terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 #include "fileio/file_ops.h"
 #include "crypto/secure_wipe.h"
@@ -56,10 +59,11 @@ std::string HumanBytes(double bytes)
 
 } // namespace
 
-std::optional<std::string> ReadSecretLine(const char* prompt)
+SecretLine ReadSecretLine(const char* prompt)
 {
+    SecretLine result;
     const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return result;
     struct termios old {};
     const bool isTty = tcgetattr(fd, &old) == 0;
     if (isTty) {
@@ -74,7 +78,7 @@ std::optional<std::string> ReadSecretLine(const char* prompt)
     if (write(fd, prompt, std::char_traits<char>::length(prompt)) < 0) {
         // The prompt is a courtesy; reading goes on.
     }
-    std::string line;
+    std::string& line = result.text;
     line.reserve(1024); // no reallocation leaves a copy behind for ordinary lengths
     bool gotNewline = false;
     char c;
@@ -89,25 +93,84 @@ std::optional<std::string> ReadSecretLine(const char* prompt)
         line.push_back(c);
     }
     if (isTty) {
+        // Ctrl-D on an empty line leaves the cursor after the prompt.
+        if (!gotNewline && write(fd, "\n", 1) < 0) {
+        }
         tcsetattr(fd, TCSAFLUSH, &old);
         gTtyFd = -1;
         ReleaseSignals();
     }
     close(fd);
     c = 0;
-    if (!gotNewline && line.empty()) return std::nullopt;
+    if (!gotNewline && line.empty()) {
+        result.status = SecretLine::InputEnded;
+        return result;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    result.status = SecretLine::Typed;
+    return result;
 }
 
 std::string ReadFirstLine(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw fileops::FileError(path, errno ? errno : ENOENT);
-    std::string line;
-    std::getline(in, line);
-    if (in.bad()) throw fileops::FileError(path, EIO);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Without blocking, so that opening a FIFO nobody writes to yet returns.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw fileops::FileError(path, errno);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0) throw fileops::FileError(path, errno);
+    if (S_ISDIR(st.st_mode)) throw fileops::FileError(path, EISDIR);
+
+    // Room for the longest line, its "\r\n", and one byte more to tell a line
+    // that is too long.
+    char buffer[kMaxPasswordLineBytes + 3];
+    std::size_t have = 0;
+    std::size_t lineEnd = 0;
+    bool ended = false;
+    // A pipe, FIFO or terminal is waited on before each read; a signal
+    // (Ctrl-C) ends the wait, since poll is never restarted.
+    const bool waitForInput = !S_ISREG(st.st_mode);
+    while (!ended && have < sizeof buffer) {
+        if (waitForInput) {
+            struct pollfd p {fd, POLLIN, 0};
+            if (poll(&p, 1, -1) < 0) {
+                const int err = errno;
+                crypto::SecureWipe(buffer, sizeof buffer);
+                throw fileops::FileError(path, err);
+            }
+        }
+        const ssize_t n = read(fd, buffer + have, sizeof buffer - have);
+        if (n > 0) {
+            const char* newline = static_cast<const char*>(std::memchr(buffer + have, '\n', std::size_t(n)));
+            have += std::size_t(n);
+            if (newline) {
+                lineEnd = std::size_t(newline - buffer);
+                ended = true;
+            }
+            continue;
+        }
+        if (n == 0) {
+            lineEnd = have;
+            ended = true;
+            continue;
+        }
+        if (errno == EAGAIN && waitForInput) continue; // woken without data after all
+        const int err = errno;
+        crypto::SecureWipe(buffer, sizeof buffer);
+        throw fileops::FileError(path, err);
+    }
+    if (ended && lineEnd > 0 && buffer[lineEnd - 1] == '\r') --lineEnd;
+    if (!ended || lineEnd > kMaxPasswordLineBytes) {
+        crypto::SecureWipe(buffer, sizeof buffer);
+        throw fileops::FileError(path, 0,
+                                 "the first line is longer than " + std::to_string(kMaxPasswordLineBytes) +
+                                     " bytes; a password file holds the password on its first line");
+    }
+    std::string line(buffer, lineEnd);
+    crypto::SecureWipe(buffer, sizeof buffer);
     return line;
 }
 
