@@ -10,15 +10,20 @@ function(telvarin_add_subdirectories)
   endforeach()
 endfunction()
 
-# telvarin_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [QT])
+# telvarin_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [QT | QTGUI])
 # One GoogleTest executable; each TEST becomes a CTest test, discovered when ctest
 # runs (so that discovery sees the same display as the tests). QT marks a test
-# that needs Qt: its main() creates one QApplication, on the offscreen platform
-# unless QT_QPA_PLATFORM is set (tests/support/qt_test_main.cpp).
+# that needs widgets: its main() creates one QApplication, on the offscreen
+# platform unless QT_QPA_PLATFORM is set (tests/support/qt_test_main.cpp).
+# QTGUI marks a test of logic that needs Qt but no widgets: one QGuiApplication,
+# and no widget library linked (tests/support/qt_gui_test_main.cpp).
 function(telvarin_add_test)
-  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;QTGUI" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  if(T_QT)
+  if(T_QTGUI)
+    target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_gui_test_main.cpp)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Gui Qt6::Test GTest::gtest GTest::gmock)
+  elseif(T_QT)
     target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
   else()

@@ -30,10 +30,10 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 #include "browser/listing.h"
 #include "platform/file_attributes.h"
-#include "platform/icon_provider.h"
+#include "platform/desktop/desktop_icon_provider.h"
 
 extern char** environ;
 
@@ -116,16 +116,16 @@ void BM_ListFolder(benchmark::State& st, const std::string& sub)
     for (auto _ : st) {
         st.PauseTiming();
         telvarin::ViewerState state;
-        state.ignoredExtensions = {QStringLiteral(".mp3"), QStringLiteral(".dat")};
-        state.smartOrder = true;
+        state.browser.ignoredExtensions = {QStringLiteral(".mp3"), QStringLiteral(".dat")};
+        state.browser.smartOrder = true;
         CountingIcons icons(desktopIcons());
-        auto browser = std::make_unique<telvarin::browser::FolderBrowser>(state, icons);
+        auto browser = std::make_unique<telvarin::browser::FolderBrowser>(state.browser, icons);
         st.ResumeTiming();
         browser->ListFolder(folder);
         st.PauseTiming();
         requests = icons.requests;
         rows = browser->model()->count();
-        numeric = !state.alphabeticalByDeviation;
+        numeric = !state.browser.alphabeticalByDeviation;
         browser.reset();
         st.ResumeTiming();
     }
@@ -140,10 +140,10 @@ void BM_Relist(benchmark::State& st, const std::string& sub)
 {
     const QString folder = QString::fromStdString(benchRoot() + "/" + sub + "/");
     telvarin::ViewerState state;
-    state.ignoredExtensions = {QStringLiteral(".mp3"), QStringLiteral(".dat")};
-    state.smartOrder = true;
+    state.browser.ignoredExtensions = {QStringLiteral(".mp3"), QStringLiteral(".dat")};
+    state.browser.smartOrder = true;
     CountingIcons icons(desktopIcons());
-    telvarin::browser::FolderBrowser browser(state, icons);
+    telvarin::browser::FolderBrowser browser(state.browser, icons);
     browser.ListFolder(folder);
     const long before = icons.requests;
     for (auto _ : st) browser.ListFolder(folder);

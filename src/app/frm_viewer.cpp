@@ -28,12 +28,9 @@
 
 #include "app/viewer_messages.h"
 #include "browser/listing.h"
-#include "browser/paths.h"
-#include "platform/icon_provider.h"
-#include "platform/ini_file.h"
-#include "platform/media_player.h"
-#include "platform/runtime_paths.h"
-#include "platform/tray_icon.h"
+#include "platform/desktop/desktop_icon_provider.h"
+#include "platform/desktop/qt_media_player.h"
+#include "platform/desktop/tray_icon.h"
 
 namespace telvarin {
 namespace {
@@ -103,89 +100,170 @@ QIcon programIcon() {
     return icon;
 }
 
-TfrmViewer::TfrmViewer(const ViewerStart& start, QWidget* parent) : QWidget(parent), start_(start) {
+// The window port: plain orders to the widgets; every decision is the
+// controller's.
+class TfrmViewer::WindowAdapter final : public WindowPort {
+public:
+    explicit WindowAdapter(TfrmViewer& w) : w_(w) {}
+
+    bool isShown() const override { return w_.isVisible() && !w_.isMinimized(); }
+
+    void showAndActivate() override {
+        w_.showNormal();
+        w_.raise();
+        w_.activateWindow();
+    }
+
+    void hideToTray(bool trayAvailable, bool showPlayer) override {
+        w_.Panel->setVisible(false);
+        w_.lvArchivos->setVisible(false);
+        w_.pnlWMP->setVisible(false);
+        // The caption is emptied while hiding, so that the task switcher never
+        // shows the name of the file that was on screen.
+        const QString caption = w_.windowTitle();
+        w_.setWindowTitle(QString());
+        w_.repaint();
+        if (trayAvailable) w_.hide();
+        else w_.showMinimized();  // no notification area: stay reachable from the task bar
+        w_.Panel->setVisible(true);
+        w_.lvArchivos->setVisible(true);
+        if (showPlayer) w_.pnlWMP->setVisible(true);
+        w_.setWindowTitle(caption);
+    }
+
+    void setCaption(const QString& caption) override { w_.setWindowTitle(caption); }
+    QRect frameRect() const override { return w_.frameGeometry(); }
+    QPoint pointerPos() const override { return QCursor::pos(); }
+
+    WindowPlacement placement() const override {
+        WindowPlacement p;
+        // A maximised, minimised or full-screen window is saved where it
+        // returns to. normalGeometry() is the client area: its frame corner is
+        // found with the frame's current margins, so that the next start puts
+        // the frame where it was and not a title bar lower.
+        QRect client = w_.geometry();
+        if (w_.isMaximized() || w_.isMinimized() || w_.isFullScreen()) {
+            const QRect normal = w_.normalGeometry();
+            if (normal.isValid()) client = normal;
+        }
+        const QPoint frameOffset = w_.geometry().topLeft() - w_.frameGeometry().topLeft();
+        p.left = client.left() - frameOffset.x();
+        p.top = client.top() - frameOffset.y();
+        p.width = client.width();
+        p.height = client.height();
+        p.splitterWidth = w_.splitterWidth_;
+        return p;
+    }
+
+    void applyPlacement(const WindowPlacement& p) override {
+        w_.move(p.left, p.top);
+        w_.resize(p.width, p.height);
+        w_.splitterWidth_ = std::max(p.splitterWidth, kMinListSideWidth);
+        const int handle = w_.Splitter->handleWidth();
+        w_.Splitter->setSizes({std::max(1, p.width - 2 - handle - w_.splitterWidth_), w_.splitterWidth_});
+    }
+
+    QList<QRect> availableScreenAreas() const override {
+        QList<QRect> areas;
+        if (const QScreen* primary = QGuiApplication::primaryScreen()) areas << primary->availableGeometry();
+        for (const QScreen* s : QGuiApplication::screens())
+            if (s != QGuiApplication::primaryScreen()) areas << s->availableGeometry();
+        return areas;
+    }
+
+    QSize primaryScreenSize() const override {
+        const QScreen* s = QGuiApplication::primaryScreen();
+        return s ? s->size() : QSize();
+    }
+
+    bool trayAvailable() const override { return platform::TrayIcon::available(); }
+    void showTrayIcon() override { w_.trayIcon_->show(); }
+    void removeTrayIcon() override { w_.trayIcon_->remove(); }
+
+    void showError(const QString& text) override {
+        QMessageBox::critical(w_.isVisible() ? &w_ : nullptr, QLatin1String(kApplicationTitle), text,
+                              QMessageBox::Ok);
+    }
+
+    void setMenuChecked(MenuCheck item, bool checked) override { w_.menuAction(item)->setChecked(checked); }
+    bool menuChecked(MenuCheck item) const override { return w_.menuAction(item)->isChecked(); }
+    void setCopyFileHint(const QString& hint) override { w_.sbCopyFile->setToolTip(hint); }
+    void setChooseFolderHint(const QString& hint) override { w_.sbChooseFolder->setToolTip(hint); }
+
+    void hideFloatingLabels() override {
+        w_.lbFloatingEFIX->hide();
+        w_.lbFloatingPos->hide();
+    }
+
+    void setSearchBoxVisible(bool visible) override { w_.pnlBusqueda->setVisible(visible); }
+    void scrollToRow(int row) override { w_.lvArchivos->scrollTo(w_.lvArchivos->model()->index(row, 0)); }
+    void focusList() override { w_.lvArchivos->setFocus(); }
+
+    void sendKeyToList(int key) override {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(w_.lvArchivos, &press);
+        QCoreApplication::sendEvent(w_.lvArchivos, &release);
+    }
+
+    void leaveFullScreen() override { w_.showNormal(); }
+    void closeToolWindows() override {}
+    void abortPasswordPrompts() override {}
+
+private:
+    TfrmViewer& w_;
+};
+
+TfrmViewer::TfrmViewer(const ViewerStart& start, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmViewer"));
     setWindowTitle(QLatin1String(kApplicationTitle));
     setWindowIcon(programIcon());
     resize(kDesignClientWidth, kDesignClientHeight);
-    if (!start_.captionLog.isEmpty()) {
-        connect(this, &QWidget::windowTitleChanged, this, [this](const QString& caption) {
-            QFile f(start_.captionLog);
-            if (f.open(QIODevice::Append)) f.write(caption.toUtf8() + '\n');
-        });
-    }
     buildControls();
-
-    // 1. Fields. The search box starts hidden, with no filter text.
-    state_.monitorCount = static_cast<int>(QGuiApplication::screens().size());
-    if (state_.monitorCount < 1) state_.monitorCount = 1;
-    pnlBusqueda->hide();
-    state_.lastFilterText.clear();
-
-    // 2. The notification-area icon; its tip is the caption at start.
-    trayIcon_ = new platform::TrayIcon(windowIcon(), windowTitle(), this);
-    connect(trayIcon_, &platform::TrayIcon::doubleClicked, this,
-            [this] { postViewerMessage(this, WM_TRAYICON, 0, kTrayLeftDoubleClick); });
-    connect(trayIcon_, &platform::TrayIcon::contextRequested, this,
-            [this] { postViewerMessage(this, WM_TRAYICON, 0, kTrayRightButtonUp); });
-    trayIcon_->show();
-
-    // 3. Prefix of the temporary files.
-    state_.tempPrefix = platform::privateTempFolder() + QStringLiteral("/msidtf");
-
-    // 5. Settings.
-    settings_ = std::make_unique<platform::IniFile>(start_.settingsPath, QLatin1String(kSettingsSection));
-    QString error;
-    if (!settings_->load(&error)) {
-        // Saving defaults over a file we could not read would lose it.
-        settingsUnreadable_ = true;
-        std::fprintf(stderr, "telvarin: cannot read %s: %s; it will not be overwritten\n",
-                     qPrintable(start_.settingsPath), qPrintable(error));
-    }
-    SettingsContext ctx;
-    if (const QScreen* s = QGuiApplication::primaryScreen()) ctx.primaryScreen = s->size();
-    ctx.programPath = start_.programPath;
-    ctx.homeFolder = WithTrailingBackslash(QDir::homePath());
-    ctx.programVersion = start_.programVersion;
-    const LoadedSettings loaded = LoadSettings(*settings_, state_, ctx);
-    applyPlacement(loaded.placement);
-    mnuAutoHide->setChecked(state_.autoHide);
-    mnuAutoAjustar->setChecked(state_.autoAjustar);
-    mnuFindeCarpeta->setChecked(state_.continueNextFolder);
-    mnuSmartOrder->setChecked(state_.smartOrder);
-    mnuCopyMode->setChecked(state_.copyMode);
-    mnuMoveMode->setChecked(!state_.copyMode);
-    mnuMoveVexingCursor->setChecked(loaded.modeVexingCursor);
-    mnuEXIFinPicture->setChecked(loaded.exifInPicture);
-    sbCopyFile->setToolTip(CopyButtonHint(state_.copyMode, state_.folderDefault));
-
-    // 6. Layout of the picture area; 7. the open hand over the picture.
     layoutPanel();
+    // The open hand over the picture.
     Imagen->setCursor(Qt::OpenHandCursor);
 
-    // 10.-12. The command line.
-    state_.returnPath.clear();
-    state_.visiting = false;
-    const CommandLine cl = ProcessCommandLine(start_.args, start_.cwd, state_, *this);
-    if (cl.anyArgument) state_.showPending = true;
+    trayIcon_ = new platform::TrayIcon(windowIcon(), windowTitle(), this);
+    adapter_ = std::make_unique<WindowAdapter>(*this);
+    icons_ = std::make_unique<platform::DesktopIconProvider>();
+    viewer_ = std::make_unique<Viewer>(start, *adapter_, *icons_);
+    viewer_->setPlayer(player_.get());
+    connect(trayIcon_, &platform::TrayIcon::doubleClicked, this,
+            [this] { postViewerMessage(viewer_.get(), WM_TRAYICON, 0, kTrayLeftDoubleClick); });
+    connect(trayIcon_, &platform::TrayIcon::contextRequested, this,
+            [this] { postViewerMessage(viewer_.get(), WM_TRAYICON, 0, kTrayRightButtonUp); });
 
-    // 13. The start target: the argument, else the remembered file.
-    const QString target = cl.startTarget.value_or(loaded.startTarget);
-    if (cl.autorun) AutorunOpen();
-    else if (!target.isEmpty() && pathExists(target)) browser_->OpenPath(target);
+    // The list and its selection live in the folder browser.
+    browser::FolderBrowser& browser = viewer_->folderBrowser();
+    lvArchivos->setModel(browser.model());
+    lvArchivos->setSelectionModel(browser.selection());
 
-    // 15. Shown only when started with an argument. Without a notification
-    // area a hidden window could never be reached again: it starts minimised.
-    if (state_.showPending) ShowFromTray();
-    else if (!platform::TrayIcon::available()) showMinimized();
-
-    // 16. The temporary-file sweep.
-    state_.tempFilesPending = true;
-    TimGarbageCollector->start();
+    viewer_->Start();
 }
 
 TfrmViewer::~TfrmViewer() {
-    Shutdown();
+    viewer_->Shutdown();
+    // The list's model and selection belong to the controller, which goes first.
+    lvArchivos->setModel(nullptr);
+}
+
+Viewer& TfrmViewer::viewer() {
+    return *viewer_;
+}
+
+QAction* TfrmViewer::menuAction(MenuCheck item) const {
+    switch (item) {
+    case MenuCheck::AutoHide: return mnuAutoHide;
+    case MenuCheck::AutoAjustar: return mnuAutoAjustar;
+    case MenuCheck::FindeCarpeta: return mnuFindeCarpeta;
+    case MenuCheck::SmartOrder: return mnuSmartOrder;
+    case MenuCheck::CopyMode: return mnuCopyMode;
+    case MenuCheck::MoveMode: return mnuMoveMode;
+    case MenuCheck::MoveVexingCursor: return mnuMoveVexingCursor;
+    case MenuCheck::EXIFinPicture: return mnuEXIFinPicture;
+    }
+    return mnuAutoHide;
 }
 
 void TfrmViewer::buildControls() {
@@ -316,28 +394,9 @@ void TfrmViewer::buildRightSide() {
                            sbMoveNext, sbCopyFile})
         tools->addWidget(b);
     h->addLayout(tools);
-
-    // The list and its selection live in the folder browser.
-    icons_ = std::make_unique<platform::DesktopIconProvider>();
-    browser_ = std::make_unique<browser::FolderBrowser>(state_, *icons_);
-    browser_->setHooks(this);
-    lvArchivos->setModel(browser_->model());
-    lvArchivos->setSelectionModel(browser_->selection());
 }
 
 void TfrmViewer::buildNonVisual() {
-    auto timer = [this](const char* name, int interval) {
-        auto* t = new QTimer(this);
-        t->setObjectName(QLatin1String(name));
-        t->setInterval(interval);
-        return t;
-    };
-    Timer1 = timer("Timer1", kTimer1IntervalMs);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    TimGarbageCollector = timer("TimGarbageCollector", kGarbageCollectorIntervalMs);
-    timMMF = timer("timMMF", kMmfIntervalMs);
-    TimWaitCursor = timer("TimWaitCursor", 100);
-
     auto menu = [this](const char* name) {
         auto* m = new QMenu(this);
         m->setObjectName(QLatin1String(name));
@@ -370,237 +429,7 @@ void TfrmViewer::layoutPanel() {
     imWait->setGeometry(0, 0, pnlWait->width(), pnlWait->height());
 }
 
-void TfrmViewer::applyPlacement(const WindowPlacement& p) {
-    move(p.left, p.top);
-    resize(p.width, p.height);
-    splitterWidth_ = std::max(p.splitterWidth, kMinListSideWidth);
-    const int handle = Splitter->handleWidth();
-    Splitter->setSizes({std::max(1, p.width - 2 - handle - splitterWidth_), splitterWidth_});
-}
-
-WindowSnapshot TfrmViewer::snapshot() const {
-    WindowSnapshot w;
-    const QRect frame = isMaximized() || isMinimized() || isFullScreen() ? normalGeometry() : QRect();
-    if (frame.isValid()) {
-        w.placement.top = frame.top();
-        w.placement.left = frame.left();
-        w.placement.height = frame.height();
-        w.placement.width = frame.width();
-    } else {
-        w.placement.top = y();
-        w.placement.left = x();
-        w.placement.height = height();
-        w.placement.width = width();
-    }
-    w.placement.splitterWidth = splitterWidth_;
-    w.modeVexingCursor = mnuMoveVexingCursor->isChecked();
-    w.exifInPicture = mnuEXIFinPicture->isChecked();
-    if (browser_->selectedRow() >= 0) w.selectedName = browser_->selectedCaption();
-    return w;
-}
-
-// ---- operations -----------------------------------------------------------
-
-void TfrmViewer::ShowFromTray() {
-    state_.vexingCount = 0;
-    state_.showPending = false;
-    showNormal();
-    raise();
-    activateWindow();
-    if (browser_->selectedRow() >= 0 && state_.contentKind == ContentKind::Video &&
-        player_->playState() == platform::kPlayPaused)
-        player_->play();
-}
-
-void TfrmViewer::HideToTray() {
-    Timer1->stop();
-    Panel->setVisible(false);
-    lvArchivos->setVisible(false);
-    pnlWMP->setVisible(false);
-    if (player_->playState() == platform::kPlayPlaying) player_->pause();
-    // The caption is emptied while hiding, so that the task switcher never
-    // shows the name of the file that was on screen.
-    const QString caption = windowTitle();
-    setWindowTitle(QString());
-    repaint();
-    if (platform::TrayIcon::available()) hide();
-    else showMinimized();  // no notification area: stay reachable from the task bar
-    Panel->setVisible(true);
-    lvArchivos->setVisible(true);
-    if (state_.contentKind == ContentKind::Video) pnlWMP->setVisible(true);
-    setWindowTitle(caption);
-    state_.pointerEntered = false;
-}
-
-bool TfrmViewer::AutoHideCheck() {
-    return telvarin::AutoHideCheck(state_, *this);
-}
-
-void TfrmViewer::AutorunOpen() {
-    const QString folder = browser::FolderOfPath(start_.programPath);
-    if (!folder.isEmpty() && folder != state_.currentFolder) browser_->ListFolder(folder);
-    const browser::FileListModel& m = *browser_->model();
-    for (int row = m.count() - 1; row >= 0; --row) {
-        if (m.entry(row).kind != browser::EntryKind::Folder) continue;
-        // Entering the folder: list it and select its first entry.
-        browser_->selectRow(row);
-        browser_->OpenPath(state_.currentFolder + m.caption(row) + QLatin1Char('/'));
-        return;
-    }
-}
-
-bool TfrmViewer::Shutdown() {
-    if (shutDown_) return true;
-    shutDown_ = true;
-    bool saved = true;
-    // 1. Settings first, so that nothing below can lose them.
-    SaveSettings(*settings_, state_, snapshot(), start_.programVersion);
-    QString error;
-    if (settingsUnreadable_) {
-        saved = false;
-    } else if (!settings_->save(&error)) {
-        std::fprintf(stderr, "telvarin: cannot save %s: %s\n", qPrintable(settings_->path()), qPrintable(error));
-        saved = false;
-    }
-    // 2.-3.
-    state_.iconKeys.clear();
-    state_.ignoredExtensions.clear();
-    Timer1->stop();
-    TimGarbageCollector->stop();
-    // 4.
-    trayIcon_->remove();
-    // 5.
-    const int ps = player_->playState();
-    if (ps == platform::kPlayPaused || ps == platform::kPlayPlaying) player_->stop();
-    player_->setUrl(QString());
-    // 6.
-    delete state_.fullScreenWindow;
-    state_.fullScreenWindow = nullptr;
-    return saved;
-}
-
-// ---- ShellPorts -----------------------------------------------------------
-
-bool TfrmViewer::pathExists(const QString& path) {
-    return QFileInfo::exists(path);
-}
-
-void TfrmViewer::showError(const QString& text) {
-    QMessageBox::critical(isVisible() ? this : nullptr, QLatin1String(kApplicationTitle), text, QMessageBox::Ok);
-}
-
-void TfrmViewer::openPath(const QString& path) {
-    browser_->OpenPath(path);
-}
-
-QString TfrmViewer::selectedEntryName() {
-    return browser_->selectedRow() >= 0 ? browser_->selectedCaption() : QString();
-}
-
-void TfrmViewer::endProgram() {
-    Timer1->stop();
-    // Queued: the end comes after the event being handled, never inside it.
-    QMetaObject::invokeMethod(this, &TfrmViewer::programEndRequested, Qt::QueuedConnection);
-}
-
-QRect TfrmViewer::windowRect() {
-    return frameGeometry();
-}
-
-QPoint TfrmViewer::pointerPos() {
-    return QCursor::pos();
-}
-
-// ---- ListingHooks ---------------------------------------------------------
-
-void TfrmViewer::hideFloatingLabels() {
-    lbFloatingEFIX->hide();
-    lbFloatingPos->hide();
-}
-
-void TfrmViewer::setChooseFolderHint(const QString& hint) {
-    sbChooseFolder->setToolTip(hint);
-}
-
-void TfrmViewer::setWindowCaption(const QString& caption) {
-    setWindowTitle(caption);
-}
-
-void TfrmViewer::setSmartOrderChecked(bool checked) {
-    mnuSmartOrder->setChecked(checked);
-}
-
-void TfrmViewer::scrollToRow(int row) {
-    lvArchivos->scrollTo(browser_->model()->index(row, 0));
-}
-
-bool TfrmViewer::windowVisible() const {
-    return isVisible();
-}
-
-void TfrmViewer::focusList() {
-    lvArchivos->setFocus();
-}
-
 // ---- events ---------------------------------------------------------------
-
-bool TfrmViewer::event(QEvent* e) {
-    if (e->type() == ViewerMessage::eventType()) {
-        const auto* m = static_cast<ViewerMessage*>(e);
-        handleMessage(m->number, m->wParam, m->lParam, m->payload);
-        return true;
-    }
-    return QWidget::event(e);
-}
-
-void TfrmViewer::handleMessage(int number, qint64 wParam, qint64 lParam, const QByteArray& payload) {
-    switch (number) {
-    case WM_HANDOVER:
-        HandOver(QFile::decodeName(payload), state_, *this);
-        break;
-    case WM_TRAYICON:
-        if (lParam == kTrayLeftDoubleClick) ShowFromTray();
-        else if (lParam == kTrayRightButtonUp) endProgram();
-        break;
-    case WM_PAGEUP_AGAIN:
-        pageAgain(Qt::Key_PageUp, wParam);
-        break;
-    case WM_PAGEDOWN_AGAIN:
-        pageAgain(Qt::Key_PageDown, wParam);
-        break;
-    case WM_CHECK_FULLSCREEN: {
-        const int row = browser_->selectedRow();
-        if (state_.fullScreen && (row < 0 || browser_->model()->entry(row).kind != browser::EntryKind::File)) {
-            state_.fullScreen = false;
-            showNormal();
-        }
-        break;
-    }
-    case WM_REPLAY:
-        player_->play();
-        break;
-    case WM_FOLDER_CHANGED:
-        browser_->RelistKeepingSelection();
-        break;
-    default:
-        break;
-    }
-}
-
-void TfrmViewer::pageAgain(int key, qint64 postedIndex) {
-    const int row = browser_->selectedRow();
-    if (row != postedIndex) return;
-    if (key == Qt::Key_PageUp && row <= 0) return;
-    if (key == Qt::Key_PageDown && row >= browser_->model()->count() - 1) return;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(lvArchivos, &press);
-    QCoreApplication::sendEvent(lvArchivos, &release);
-}
-
-void TfrmViewer::Timer1Timer() {
-    if (AutoHideCheck()) HideToTray();
-}
 
 bool TfrmViewer::eventFilter(QObject* watched, QEvent* e) {
     if (watched == Panel && e->type() == QEvent::Resize) layoutPanel();
@@ -610,20 +439,19 @@ bool TfrmViewer::eventFilter(QObject* watched, QEvent* e) {
 void TfrmViewer::closeEvent(QCloseEvent* e) {
     // Closing the window ends the program (the notification-area icon goes too).
     e->accept();
-    endProgram();
+    viewer_->endProgram();
 }
 
 void TfrmViewer::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     // Restored from the task bar (no notification area): the window is back on
     // screen without a new show event.
-    if (e->type() == QEvent::WindowStateChange && isVisible() && !isMinimized() && !Timer1->isActive())
-        Timer1->start();
+    if (e->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) viewer_->windowShown();
 }
 
 void TfrmViewer::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    Timer1->start();
+    viewer_->windowShown();
 }
 
 } // namespace telvarin

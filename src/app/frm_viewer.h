@@ -1,25 +1,21 @@
 #pragma once
-// TfrmViewer: the main window. It builds every control under its name, owns
-// ViewerState, the folder browser (the list lvArchivos), the media player and
-// the notification-area icon, and forwards events to the logic: the command
-// line, hand-over and AutoHide decisions (app/shell.h), the settings store
-// (app/settings.h) and the folder listing (browser/listing.h).
+// TfrmViewer: the main window. It builds every control under its name and
+// wires them to the controller (app/viewer.h), which holds every rule: the
+// form implements the controller's WindowPort with one adapter, and owns the
+// desktop pieces the controller uses through interfaces (the media player, the
+// icon theme, the notification-area icon).
 //
-// Life: created hidden; shown by ShowFromTray. Shutdown() runs the shutdown
-// order once (saving the settings first); the destructor calls it too.
+// Life: created hidden; the controller's Start() runs from the constructor,
+// Shutdown() from the destructor (or earlier, from the program entry).
 //
 // Thread: the user-interface thread.
 
-#include <QByteArray>
-#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/viewer_state.h"
-#include "browser/listing_hooks.h"
+#include "app/viewer.h"
+#include "app/window_port.h"
 
 class QAction;
 class QLabel;
@@ -27,60 +23,28 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QSplitter;
-class QTimer;
 class QToolButton;
 
 namespace telvarin::platform {
 class DesktopIconProvider;
-class IniFile;
 class MediaPlayer;
 class TrayIcon;
-}
-namespace telvarin::browser {
-class FolderBrowser;
 }
 
 namespace telvarin {
 
-// How the program was started.
-struct ViewerStart {
-    QStringList args;        // the command-line arguments, program name excluded
-    QString cwd;             // the working folder, to make relative paths absolute
-    QString programPath;     // the program's own full path
-    QString programVersion;  // FileVersionString of the program (may be empty)
-    QString settingsPath;    // the settings file
-    QString captionLog;      // when set, every caption is appended to this file
-};
-
-// The AutoHide tick. 10 ms is the shortest interval common desktop timers
-// deliver and far below what a hand leaving the window takes; a 1 ms tick would
-// ask the display server for the pointer 1000 times a second for nothing.
-inline constexpr int kTimer1IntervalMs = 10;
-inline constexpr int kGarbageCollectorIntervalMs = 5000;
-inline constexpr int kMmfIntervalMs = 1000;
 inline constexpr int kStatusBarHeight = 18;
 inline constexpr int kToolButtonSize = 24;
 inline constexpr int kMinListSideWidth = 140;
 
-class TfrmViewer final : public QWidget, public ShellPorts, public browser::ListingHooks {
+class TfrmViewer final : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmViewer(const ViewerStart& start, QWidget* parent = nullptr);
     ~TfrmViewer() override;
 
-    // Operations used by other parts of the program.
-    void ShowFromTray();
-    void HideToTray();
-    bool AutoHideCheck();
-    void AutorunOpen();
-    // The shutdown order; runs once. Returns false when the settings could not
-    // be saved (the reason is printed on standard error), also when the file
-    // could not be read at start: it is then left as it is.
-    bool Shutdown();
-
-    ViewerState& state() { return state_; }
-    browser::FolderBrowser& folderBrowser() { return *browser_; }
-    platform::MediaPlayer& player() { return *player_; }
+    // The controller behind the window.
+    Viewer& viewer();
 
     // Controls, by the names the rest of the program uses.
     QSplitter* Splitter = nullptr;
@@ -112,10 +76,6 @@ public:
     QWidget* pnlBusqueda = nullptr;
     QLineEdit* edtSearch = nullptr;
     QLabel* imgQuitarFiltro = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* TimGarbageCollector = nullptr;
-    QTimer* timMMF = nullptr;
-    QTimer* TimWaitCursor = nullptr;
     QMenu* PopupMenu = nullptr;
     QMenu* PopupEncryptMenu = nullptr;
     QMenu* PopupManipulation = nullptr;
@@ -130,60 +90,29 @@ public:
     QAction* mnuMoveVexingCursor = nullptr;
     QAction* mnuEXIFinPicture = nullptr;
 
-    // ShellPorts
-    bool pathExists(const QString& path) override;
-    void showError(const QString& text) override;
-    void openPath(const QString& path) override;
-    QString selectedEntryName() override;
-    void autorunOpen() override { AutorunOpen(); }
-    void showFromTray() override { ShowFromTray(); }
-    void endProgram() override;
-    QRect windowRect() override;
-    QPoint pointerPos() override;
-
-    // ListingHooks
-    void hideFloatingLabels() override;
-    void setChooseFolderHint(const QString& hint) override;
-    void setWindowCaption(const QString& caption) override;
-    void setSmartOrderChecked(bool checked) override;
-    void scrollToRow(int row) override;
-    bool windowVisible() const override;
-    void focusList() override;
-
-signals:
-    // The program must end (close button, tray context request, AutoHide at
-    // the end of a one-file visit). The entry quits the event loop on it.
-    void programEndRequested();
-
 protected:
-    bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
+    class WindowAdapter;
+
     void buildControls();
     void buildPanel();
     void buildRightSide();
     void buildNonVisual();
     void layoutPanel();
-    void applyPlacement(const WindowPlacement& p);
-    WindowSnapshot snapshot() const;
-    void handleMessage(int number, qint64 wParam, qint64 lParam, const QByteArray& payload);
-    void pageAgain(int key, qint64 postedIndex);
-    void Timer1Timer();
+    QAction* menuAction(MenuCheck item) const;
 
-    ViewerState state_;
-    ViewerStart start_;
-    std::unique_ptr<platform::IniFile> settings_;
-    std::unique_ptr<platform::DesktopIconProvider> icons_;
-    std::unique_ptr<browser::FolderBrowser> browser_;
-    std::unique_ptr<platform::MediaPlayer> player_;
     platform::TrayIcon* trayIcon_ = nullptr;
     int splitterWidth_ = kDesignSplitterWidth;
-    bool shutDown_ = false;
-    bool settingsUnreadable_ = false;  // the file exists but could not be read
+    // Declared before the controller, which drives them until it is gone.
+    std::unique_ptr<platform::MediaPlayer> player_;
+    std::unique_ptr<platform::DesktopIconProvider> icons_;
+    std::unique_ptr<WindowAdapter> adapter_;
+    std::unique_ptr<Viewer> viewer_;
 };
 
 // The program's icon (window and notification area).

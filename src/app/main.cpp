@@ -1,32 +1,25 @@
 // telvarin: the program entry. One instance per user: a second start hands its
-// first argument to the running one and ends at once.
+// first argument to the running one and ends at once (app/single_instance.h).
 
 #include <cstdio>
 #include <cstring>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QStringList>
-#include <QThread>
 
 #include "app/file_version.h"
 #include "app/frm_viewer.h"
+#include "app/single_instance.h"
 #include "app/viewer_messages.h"
-#include "app/shell.h"
 #include "formats/metafile/metafile_reader.h"
-#include "platform/handover_channel.h"
+#include "platform/detached_start.h"
 #include "platform/ini_file.h"
-#include "platform/instance_lock.h"
+#include "platform/native_path.h"
 #include "platform/runtime_paths.h"
 #include "platform/termination_signals.h"
 
 namespace {
-
-// How long a second instance waits for a first instance that holds the lock
-// but does not listen yet.
-constexpr qint64 kStartingInstanceWaitMs = 3000;
 
 constexpr char kUsage[] =
     "Uso: telvarin [-AUTORUN] [-FULLSCREEN] [ARCHIVO | CARPETA/]\n"
@@ -44,32 +37,22 @@ constexpr char kUsage[] =
     "y esta termina.\n"
     "Configuración: $XDG_CONFIG_HOME/Telvarin.ini (por omisión ~/.config).\n";
 
-// The running instance exists: hand the first argument over and end. A path is
-// made absolute here, where it was typed, since the running instance may work
-// in another folder.
-int runSecondInstance(const QStringList& args) {
-    if (args.isEmpty() || args.first().isEmpty()) return 0;
-    QString name = args.first();
-    if (name != QLatin1String(telvarin::kAutorunOption))
-        name = telvarin::absoluteArgument(name, QDir::currentPath());
-    const QString socket = telvarin::platform::runtimeObjectPath(QStringLiteral("QWX-Handover"));
-    const QByteArray message = QFile::encodeName(name);
-    // The running instance opens its socket once its window exists; a start
-    // that comes in while it is still starting waits a little instead of
-    // losing the path.
-    QElapsedTimer waited;
-    waited.start();
-    while (telvarin::platform::sendHandover(socket, message) == telvarin::platform::HandoverResult::NoServer &&
-           waited.elapsed() < kStartingInstanceWaitMs)
-        QThread::msleep(50);
-    return 0;
+QString workingFolder() {
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf) != nullptr) return telvarin::platform::decodePath(QByteArrayView(buf, std::strlen(buf)));
+    return QDir::currentPath();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a termination signal from now on is kept until the event
+    // loop can end the program through its ordinary shutdown.
+    telvarin::platform::installTerminationHandlers();
+
+    // Arguments keep their bytes: a file name need not be UTF-8.
     QStringList args;
-    for (int i = 1; i < argc; ++i) args << QFile::decodeName(QByteArray(argv[i]));
+    for (int i = 1; i < argc; ++i) args << telvarin::platform::decodePath(QByteArrayView(argv[i], std::strlen(argv[i])));
 
     if (args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
         std::fputs(kUsage, stdout);
@@ -82,11 +65,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    telvarin::platform::InstanceLock lock;
-    const auto lockState = lock.tryAcquire(telvarin::platform::runtimeObjectPath(QStringLiteral("QWX-Mutex")));
-    if (lockState == telvarin::platform::InstanceLock::State::HeldByOther) return runSecondInstance(args);
-    if (lockState == telvarin::platform::InstanceLock::State::Unavailable)
-        std::fprintf(stderr, "telvarin: the instance lock cannot be taken; running without it\n");
+    const QString cwd = workingFolder();
+    telvarin::InstanceClaim claim = telvarin::claimInstance(args, cwd, telvarin::defaultInstancePaths());
+    if (claim.role == telvarin::InstanceClaim::Role::HandedOver || claim.role == telvarin::InstanceClaim::Role::Nothing)
+        return 0;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Telvarin Graphic Viewer"));
@@ -102,29 +84,37 @@ int main(int argc, char** argv) {
 
     telvarin::ViewerStart start;
     start.args = args;
-    start.cwd = QDir::currentPath();
+    start.cwd = cwd;
     start.programPath = telvarin::platform::ownProgramPath();
     start.programVersion = telvarin::FileVersionString(start.programPath, QLatin1String(telvarin::kFileVersionField));
     start.settingsPath = telvarin::platform::IniFile::defaultPath();
     start.captionLog = qEnvironmentVariable("TELVARIN_CAPTION_LOG");
 
-    telvarin::TfrmViewer viewer(start);
-    QObject::connect(&viewer, &telvarin::TfrmViewer::programEndRequested, &app, &QCoreApplication::quit);
-
-    // Listen only while holding the lock: the socket belongs to the lock holder.
-    telvarin::platform::HandoverServer handover;
-    if (lockState == telvarin::platform::InstanceLock::State::Acquired) {
-        QObject::connect(&handover, &telvarin::platform::HandoverServer::received, &viewer,
-                         [&viewer](const QByteArray& name) {
-                             telvarin::postViewerMessage(&viewer, telvarin::WM_HANDOVER, 0, 0, name);
-                         });
-        QString error;
-        if (!handover.listen(telvarin::platform::runtimeObjectPath(QStringLiteral("QWX-Handover")), &error))
-            std::fprintf(stderr, "telvarin: no hand-over channel: %s\n", qPrintable(error));
+    telvarin::TfrmViewer window(start);
+    telvarin::Viewer& viewer = window.viewer();
+    QObject::connect(&viewer, &telvarin::Viewer::programEndRequested, &app, &QCoreApplication::quit);
+    if (claim.server) {
+        // What came in while the window was being built is delivered now.
+        claim.server->setSink([&viewer](const QByteArray& name) {
+            telvarin::postViewerMessage(&viewer, telvarin::WM_HANDOVER, 0, 0, name);
+        });
+        claim.server->setRejectReport([](const QString& why) {
+            std::fprintf(stderr, "telvarin: hand-over refused: %s\n", qPrintable(why));
+        });
     }
 
     const int rc = app.exec();
-    handover.close();
+
+    // Stop taking hand-overs before anything else ends: a start from now on
+    // finds no listener and waits for the lock. Those already taken but not
+    // handled are given to a new start once this one is gone.
+    std::vector<QByteArray> late;
+    if (claim.server) late = claim.server->close();
+    for (QByteArray& name : viewer.takeUnhandledHandovers()) late.push_back(std::move(name));
     const bool saved = viewer.Shutdown();
+    claim.lock.reset();
+    for (const QByteArray& name : late)
+        if (!name.isEmpty() && !telvarin::platform::startDetached(start.programPath, {name}))
+            std::fprintf(stderr, "telvarin: a path handed over while ending was lost\n");
     return rc != 0 ? rc : (saved ? 0 : 1);
 }

@@ -1,9 +1,11 @@
 #include "app/settings.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "text/comma_text.h"
 
 namespace telvarin {
@@ -33,17 +35,20 @@ QString boolText(bool b) {
     return b ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// Comma text works on bytes; the values' own bytes pass through unchanged.
 QStringList fromCommaText(const QString& text) {
     QStringList out;
-    for (const std::string& e : text::splitCommaText(text.toStdString())) out << QString::fromStdString(e);
+    for (const std::string& e : text::splitCommaText(platform::encodePath(text).toStdString()))
+        out << platform::decodePath(QByteArrayView(e.data(), static_cast<qsizetype>(e.size())));
     return out;
 }
 
 QString toCommaText(const QStringList& list) {
     std::vector<std::string> entries;
     entries.reserve(static_cast<size_t>(list.size()));
-    for (const QString& e : list) entries.push_back(e.toStdString());
-    return QString::fromStdString(text::joinCommaText(entries));
+    for (const QString& e : list) entries.push_back(platform::encodePath(e).toStdString());
+    const std::string joined = text::joinCommaText(entries);
+    return platform::decodePath(QByteArrayView(joined.data(), static_cast<qsizetype>(joined.size())));
 }
 
 } // namespace
@@ -82,9 +87,32 @@ QString CopyButtonHint(bool copyMode, const QString& folderDefault) {
     return (copyMode ? QStringLiteral("Copiar a ") : QStringLiteral("Mover a ")) + folderDefault;
 }
 
-LoadedSettings LoadSettings(const platform::ValueStore& s, ViewerState& st, const SettingsContext& ctx) {
+WindowPlacement BoundedPlacement(const WindowPlacement& p, const QList<QRect>& areas) {
+    if (areas.isEmpty()) return p;
+    QRect area = areas.first();
+    for (const QRect& a : areas)
+        if (a.contains(p.left, p.top)) {
+            area = a;
+            break;
+        }
+    // 64-bit arithmetic: stored values may be anything an int holds.
+    auto clamp = [](qint64 v, qint64 lo, qint64 hi) { return std::max(lo, std::min(v, std::max(lo, hi))); };
+    WindowPlacement out = p;
+    out.width = static_cast<int>(clamp(p.width, kMinPlacementWidth, area.width()));
+    out.height = static_cast<int>(clamp(p.height, kMinPlacementHeight, area.height()));
+    out.left = static_cast<int>(clamp(p.left, area.left(), qint64(area.left()) + area.width() - out.width));
+    out.top = static_cast<int>(clamp(p.top, area.top(), qint64(area.top()) + area.height() - out.height));
+    // The list side leaves the picture area at least a pixel.
+    out.splitterWidth = static_cast<int>(clamp(p.splitterWidth, 0, out.width - 1));
+    return out;
+}
+
+LoadedSettings LoadSettings(const platform::ValueStore& s, ViewerState& vs, const SettingsContext& ctx) {
     LoadedSettings out;
-    const int n = st.monitorCount;
+    ShellState& sh = vs.shell;
+    BrowserState& br = vs.browser;
+    FilesState& fi = vs.files;
+    const int n = sh.monitorCount;
     WindowPlacement& p = out.placement;
     p.top = readInt(s, placementKey("Top", n), kDesignTop);
     p.left = readInt(s, placementKey("Left", n), kDesignLeft);
@@ -92,59 +120,62 @@ LoadedSettings LoadSettings(const platform::ValueStore& s, ViewerState& st, cons
     p.width = readInt(s, placementKey("Width", n), kDesignClientWidth);
     p.splitterWidth = readInt(s, placementKey("SplitterWidth", n), kDesignSplitterWidth);
 
-    st.folderDefault = readText(s, QStringLiteral("FolderDefault"), ctx.homeFolder);
+    fi.folderDefault = readText(s, QStringLiteral("FolderDefault"), ctx.homeFolder);
 
     // Keep the window reachable on the primary screen.
     if (p.top > ctx.primaryScreen.height() - kReachableMargin) p.top = kReachableFallback;
     if (p.left > ctx.primaryScreen.width() - kReachableMargin) p.left = kReachableFallback;
 
-    st.bookMarksList = readText(s, QStringLiteral("BookMarksList"), QString());
-    st.autoHide = readBool(s, QStringLiteral("AutoHide"), false);
-    st.autoAjustar = readBool(s, QStringLiteral("AutoAjustar"), true);
-    st.continueNextFolder = readBool(s, QStringLiteral("ContinueNextFolder"), true);
-    st.smartOrder = readBool(s, QStringLiteral("SmartOrder"), false);
-    st.copyMode = readBool(s, QStringLiteral("CopyMode"), true);
-    st.ignoredExtensions = fromCommaText(
+    br.bookMarksList = readText(s, QStringLiteral("BookMarksList"), QString());
+    sh.autoHide = readBool(s, QStringLiteral("AutoHide"), false);
+    vs.view.autoAjustar = readBool(s, QStringLiteral("AutoAjustar"), true);
+    br.continueNextFolder = readBool(s, QStringLiteral("ContinueNextFolder"), true);
+    br.smartOrder = readBool(s, QStringLiteral("SmartOrder"), false);
+    fi.copyMode = readBool(s, QStringLiteral("CopyMode"), true);
+    br.ignoredExtensions = fromCommaText(
         readText(s, QStringLiteral("IgnorateFileEXT"), QString::fromLatin1(kDefaultIgnoredExtensions)));
     out.modeVexingCursor = readBool(s, QStringLiteral("ModeVexingCursor"), true);
     out.exifInPicture = readBool(s, QStringLiteral("EXIFinPicture"), true);
-    st.shrinkToMySize = readInt(s, QStringLiteral("ShrinkToMySize"), 640);
-    st.askInstall = readBool(s, QStringLiteral("ASK_INSTALL"), true);
-    st.askUpgrade = readBool(s, askUpgradeKey(ctx.programVersion), true);
-    st.joinFolder1 = WithTrailingBackslash(readText(s, QStringLiteral("JoinFolder1"), QString()));
-    st.joinFolder2 = WithTrailingBackslash(readText(s, QStringLiteral("JoinFolder2"), QString()));
+    fi.shrinkToMySize = readInt(s, QStringLiteral("ShrinkToMySize"), 640);
+    sh.askInstall = readBool(s, QStringLiteral("ASK_INSTALL"), true);
+    sh.askUpgrade = readBool(s, askUpgradeKey(ctx.programVersion), true);
+    br.joinFolder1 = WithTrailingBackslash(readText(s, QStringLiteral("JoinFolder1"), QString()));
+    br.joinFolder2 = WithTrailingBackslash(readText(s, QStringLiteral("JoinFolder2"), QString()));
 
     out.startTarget = readText(s, QStringLiteral("File"), ctx.programPath);
     return out;
 }
 
-void SaveSettings(platform::ValueStore& s, const ViewerState& st, const WindowSnapshot& w,
+void SaveSettings(platform::ValueStore& s, const ViewerState& vs, const WindowSnapshot& w,
                   const QString& programVersion) {
-    const int n = st.monitorCount;
+    const ShellState& sh = vs.shell;
+    const BrowserState& br = vs.browser;
+    const FilesState& fi = vs.files;
+    const int n = sh.monitorCount;
     s.write(placementKey("Top", n), QString::number(w.placement.top));
     s.write(placementKey("Left", n), QString::number(w.placement.left));
     s.write(placementKey("Height", n), QString::number(w.placement.height));
     s.write(placementKey("Width", n), QString::number(w.placement.width));
     s.write(placementKey("SplitterWidth", n), QString::number(w.placement.splitterWidth));
-    s.write(QStringLiteral("Path"), st.currentFolder);
-    s.write(QStringLiteral("AutoHide"), boolText(st.autoHide));
-    s.write(QStringLiteral("AutoAjustar"), boolText(st.autoAjustar));
-    s.write(QStringLiteral("ContinueNextFolder"), boolText(st.continueNextFolder));
-    s.write(QStringLiteral("SmartOrder"), boolText(st.smartOrder));
-    s.write(QStringLiteral("FolderDefault"), st.folderDefault);
-    s.write(QStringLiteral("BookMarksList"), st.bookMarksList);
+    s.write(QStringLiteral("Path"), br.currentFolder);
+    s.write(QStringLiteral("AutoHide"), boolText(sh.autoHide));
+    s.write(QStringLiteral("AutoAjustar"), boolText(vs.view.autoAjustar));
+    s.write(QStringLiteral("ContinueNextFolder"), boolText(br.continueNextFolder));
+    s.write(QStringLiteral("SmartOrder"), boolText(br.smartOrder));
+    s.write(QStringLiteral("FolderDefault"), fi.folderDefault);
+    s.write(QStringLiteral("BookMarksList"), br.bookMarksList);
     // A file that is only being visited never replaces the remembered position.
-    if (!st.visiting && w.selectedName) s.write(QStringLiteral("File"), st.currentFolder + *w.selectedName);
-    else if (!st.returnPath.isEmpty()) s.write(QStringLiteral("File"), st.returnPath);
-    s.write(QStringLiteral("CopyMode"), boolText(st.copyMode));
+    if (!sh.visiting && w.selectedName) s.write(QStringLiteral("File"), br.currentFolder + *w.selectedName);
+    else if (!sh.returnPath.isEmpty()) s.write(QStringLiteral("File"), sh.returnPath);
+    s.write(QStringLiteral("CopyMode"), boolText(fi.copyMode));
     s.write(QStringLiteral("ModeVexingCursor"), boolText(w.modeVexingCursor));
     s.write(QStringLiteral("EXIFinPicture"), boolText(w.exifInPicture));
-    s.write(QStringLiteral("ShrinkToMySize"), QString::number(st.shrinkToMySize));
-    s.write(QStringLiteral("IgnorateFileEXT"), toCommaText(st.ignoredExtensions));
-    s.write(QStringLiteral("ASK_INSTALL"), boolText(st.askInstall));
-    s.write(askUpgradeKey(programVersion), boolText(st.askUpgrade));
-    s.write(QStringLiteral("JoinFolder1"), st.joinFolder1);
-    s.write(QStringLiteral("JoinFolder2"), st.joinFolder2);
+    s.write(QStringLiteral("ShrinkToMySize"), QString::number(fi.shrinkToMySize));
+    s.write(QStringLiteral("IgnorateFileEXT"), toCommaText(br.ignoredExtensions));
+    s.write(QStringLiteral("ASK_INSTALL"), boolText(sh.askInstall));
+    s.write(askUpgradeKey(programVersion), boolText(sh.askUpgrade));
+    s.write(QStringLiteral("JoinFolder1"), br.joinFolder1);
+    s.write(QStringLiteral("JoinFolder2"), br.joinFolder2);
 }
 
 } // namespace telvarin

@@ -9,13 +9,15 @@
 //
 // Thread: the user-interface thread.
 
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <optional>
 
-#include "app/viewer_state.h"
 #include "platform/ini_file.h"
+#include "state/viewer_state.h"
 
 namespace telvarin {
 
@@ -34,9 +36,10 @@ inline constexpr int kDesignSplitterWidth = 150;
 inline constexpr int kReachableMargin = 20;
 inline constexpr int kReachableFallback = 100;
 
-// Placement of the main window. top/left: the frame's corner; width/height:
-// the client area (the frame is the window manager's and unknown before the
-// window is shown); splitterWidth: width of the list side.
+// Placement of the main window, pixels in the desktop's coordinates. top/left:
+// the frame's corner; width/height: the client area (the frame is the window
+// manager's and unknown before the window is shown); splitterWidth: width of
+// the list side.
 struct WindowPlacement {
     int top = kDesignTop;
     int left = kDesignLeft;
@@ -69,11 +72,25 @@ struct WindowSnapshot {
     std::optional<QString> selectedName;  // caption of the selected entry; nullopt: none selected
 };
 
+// The smallest client area a placement may ask for, pixels: the list side
+// (at least 140) beside a picture area that still shows something.
+inline constexpr int kMinPlacementWidth = 200;
+inline constexpr int kMinPlacementHeight = 100;
+
 // Reads every key into state (the settings-backed fields) and into the result.
-// state.monitorCount must be set: it is the suffix of the placement keys. A
-// missing key, or an integer or boolean that is not a valid integer, gives its
-// default. The placement is already kept reachable on the primary screen.
+// state.shell.monitorCount must be set: it is the suffix of the placement keys.
+// A missing key, or an integer or boolean that is not a valid integer, gives
+// its default. The placement is already kept reachable on the primary screen
+// (the corner rule); BoundedPlacement then fits it to the screens.
 LoadedSettings LoadSettings(const platform::ValueStore& store, ViewerState& state, const SettingsContext& ctx);
+
+// A placement that fits the desktop: the size at least the minimum above and at
+// most the available area of the screen the window lands on, and the whole
+// window inside that area. The screen is the one whose available area holds
+// the frame's corner, else the first of `availableAreas` (the primary screen).
+// Any stored numbers are accepted, the extremes of int included. With no
+// screens at all the placement is returned unchanged.
+WindowPlacement BoundedPlacement(const WindowPlacement& p, const QList<QRect>& availableAreas);
 
 // Writes every key in the fixed order. "File" is written only when not
 // visiting and an entry is selected (currentFolder + its name), or else when

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "text/cp1252.h"
+#include "platform/native_path.h"
 
 namespace telvarin {
 
@@ -14,11 +14,18 @@ QString absoluteArgument(const QString& arg, const QString& cwd) {
     return abs;
 }
 
-CommandLine ProcessCommandLine(const QStringList& args, const QString& cwd, ViewerState& st, ShellPorts& ports) {
+QString UpperOptionWord(const QString& arg) {
+    QString out = arg;
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - ('a' - 'A'));
+    return out;
+}
+
+CommandLine ProcessCommandLine(const QStringList& args, const QString& cwd, ShellState& st, ShellPorts& ports) {
     CommandLine cl;
     cl.anyArgument = !args.isEmpty();
     for (const QString& arg : args) {
-        const QString upper = QString::fromStdString(text::upperAsciiLetters(arg.toStdString()));
+        const QString upper = UpperOptionWord(arg);
         if (upper == QLatin1String(kAutorunOption)) {
             cl.autorun = true;
             continue;
@@ -35,17 +42,17 @@ CommandLine ProcessCommandLine(const QStringList& args, const QString& cwd, View
             st.visiting = true;
             continue;
         }
-        ports.showError(QStringLiteral("Parámetro: '") + arg + QStringLiteral("' inválido!"));
+        ports.showError(QStringLiteral("Parámetro: '") + platform::displayText(arg) + QStringLiteral("' inválido!"));
     }
     return cl;
 }
 
-void HandOver(const QString& name, ViewerState& st, ShellPorts& ports) {
+void HandOver(const QString& name, ShellState& st, ShellPorts& ports) {
     if (name == QLatin1String(kAutorunOption)) {
         ports.autorunOpen();
     } else if (!name.isEmpty()) {
         if (!st.visiting) {
-            st.returnPath = st.currentFolder + ports.selectedEntryName();
+            st.returnPath = ports.currentPosition();
             st.visiting = true;
         }
         st.showPending = true;
@@ -54,8 +61,8 @@ void HandOver(const QString& name, ViewerState& st, ShellPorts& ports) {
     ports.showFromTray();
 }
 
-bool AutoHideCheck(ViewerState& st, ShellPorts& ports) {
-    if (!st.autoHide || st.fullScreen) return false;
+bool AutoHideCheck(ShellState& st, const ViewState& view, ShellPorts& ports) {
+    if (!st.autoHide || view.fullScreen) return false;
     const QRect r = ports.windowRect();
     const QPoint p = ports.pointerPos();
     // Edges included, as a point on the border still counts as inside.
@@ -63,7 +70,7 @@ bool AutoHideCheck(ViewerState& st, ShellPorts& ports) {
         st.pointerEntered = true;
         return false;
     }
-    if (!st.pointerEntered || st.dragOriginX != -1 || st.dragOriginY != -1) return false;
+    if (!st.pointerEntered || view.dragOriginX != -1 || view.dragOriginY != -1) return false;
     if (!st.visiting) return true;
     if (!st.returnPath.isEmpty()) {
         ports.openPath(st.returnPath);
@@ -73,7 +80,7 @@ bool AutoHideCheck(ViewerState& st, ShellPorts& ports) {
     return false;
 }
 
-void EndVisit(ViewerState& st) {
+void EndVisit(ShellState& st) {
     st.visiting = false;
     st.returnPath.clear();
 }

@@ -1,15 +1,11 @@
 #pragma once
 // The application shell's decisions, free of widgets: the command line, the
-// hand-over from a second instance and the AutoHide test. They act on
-// ViewerState and reach the window and the file list only through ShellPorts,
-// so that tests drive them with a scripted fake.
+// hand-over from a second instance and the AutoHide test. They act on the
+// shell's state (state/shell_state.h, which describes visiting / returnPath)
+// and reach the window and the file list only through ShellPorts, so that
+// tests drive them with a scripted fake.
 //
-// visiting / returnPath:
-//   at home (visiting false)      -- start without a path; any navigation
-//   visiting, returnPath set      -- a hand-over while at home; AutoHide goes
-//                                    back to returnPath and hides
-//   visiting, returnPath empty    -- a path on the command line; AutoHide ends
-//                                    the program
+// Paths are decoded losslessly from their bytes (platform/native_path.h).
 //
 // Thread: the user-interface thread.
 
@@ -20,7 +16,8 @@
 
 #include <optional>
 
-#include "app/viewer_state.h"
+#include "state/shell_state.h"
+#include "state/view_state.h"
 
 namespace telvarin {
 
@@ -36,8 +33,9 @@ public:
     virtual void showError(const QString& text) = 0;
     // Lists the path's folder and selects its entry (the file list's OpenPath).
     virtual void openPath(const QString& path) = 0;
-    // Caption of the selected entry of the file list; empty when none.
-    virtual QString selectedEntryName() = 0;
+    // Where the window is: the listed folder followed by the selected entry's
+    // name (the folder alone when nothing is selected).
+    virtual QString currentPosition() = 0;
     virtual void autorunOpen() = 0;
     virtual void showFromTray() = 0;
     // Ends the program through its ordinary shutdown (asynchronously).
@@ -58,23 +56,26 @@ struct CommandLine {
 // "/" kept (it means "list this folder"); the rest is kept as typed.
 QString absoluteArgument(const QString& arg, const QString& cwd);
 
+// An argument with a to z in capitals, as option words are compared.
+QString UpperOptionWord(const QString& arg);
+
 // Reads every argument in order: the option words in any letter case, else an
 // existing file or folder (the last one wins; it sets visiting), else the
 // error box "Parámetro: '<argument>' inválido!" and the next argument.
-CommandLine ProcessCommandLine(const QStringList& args, const QString& cwd, ViewerState& state, ShellPorts& ports);
+CommandLine ProcessCommandLine(const QStringList& args, const QString& cwd, ShellState& state, ShellPorts& ports);
 
 // A name handed over by a second instance (already decoded from its bytes).
 // "-AUTORUN" exactly runs AutorunOpen; any other non-empty name is opened as a
 // visit, remembering where the window was (only for the first of a run of
 // hand-overs). The window is shown in every case.
-void HandOver(const QString& name, ViewerState& state, ShellPorts& ports);
+void HandOver(const QString& name, ShellState& state, ShellPorts& ports);
 
 // One AutoHide test: true when the window must hide now. Going back to
 // returnPath happens here; a one-file visit ends the program here (answer
-// false).
-bool AutoHideCheck(ViewerState& state, ShellPorts& ports);
+// false). AutoHide rests in full screen and while a drag on the picture runs.
+bool AutoHideCheck(ShellState& state, const ViewState& view, ShellPorts& ports);
 
 // Leaves the visit: every navigation calls this.
-void EndVisit(ViewerState& state);
+void EndVisit(ShellState& state);
 
 } // namespace telvarin

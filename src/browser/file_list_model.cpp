@@ -7,8 +7,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/viewer_state.h"
 #include "platform/file_attributes.h"
+#include "platform/native_path.h"
+#include "state/browser_state.h"
 #include "text/cp1252.h"
 
 namespace telvarin::browser {
@@ -95,7 +96,7 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<FileListModel::Row>& ro
 
 } // namespace
 
-FileListModel::FileListModel(const ViewerState& state, QObject* parent)
+FileListModel::FileListModel(const BrowserState& state, QObject* parent)
     : QAbstractListModel(parent), state_(state)
 {
 }
@@ -112,7 +113,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return e.caption;
+        return platform::displayText(e.caption);
     case Qt::DecorationRole:
         return e.imageIndex >= 0 && e.imageIndex < iconCount() ? QVariant(icons_[e.imageIndex]) : QVariant();
     case Qt::ForegroundRole: {
@@ -139,9 +140,9 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
 
 FileListModel::Row FileListModel::makeRow(const FileListEntry& e)
 {
-    const QByteArray utf8 = e.caption.toUtf8();
-    const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    return Row{e, FoldForCompare(text::toCp1252(bytes))};
+    const QByteArray name = platform::encodePath(e.caption);
+    const std::string_view bytes(name.constData(), static_cast<std::size_t>(name.size()));
+    return Row{e, FoldForCompare(text::fileNameToCp1252(bytes))};
 }
 
 void FileListModel::appendEntry(const FileListEntry& e)
@@ -149,6 +150,39 @@ void FileListModel::appendEntry(const FileListEntry& e)
     beginInsertRows(QModelIndex(), count(), count());
     rows_.push_back(makeRow(e));
     endInsertRows();
+}
+
+void FileListModel::appendEntries(const std::vector<FileListEntry>& entries)
+{
+    if (entries.empty()) return;
+    beginInsertRows(QModelIndex(), count(), count() + static_cast<int>(entries.size()) - 1);
+    rows_.reserve(rows_.size() + entries.size());
+    for (const FileListEntry& e : entries) rows_.push_back(makeRow(e));
+    endInsertRows();
+}
+
+std::vector<FileListEntry> FileListModel::takeEntries(const std::function<bool(int row)>& remove)
+{
+    std::vector<char> removed(rows_.size(), 0);
+    bool any = false;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        removed[i] = remove(static_cast<int>(i)) ? 1 : 0;
+        any = any || removed[i] != 0;
+    }
+    std::vector<FileListEntry> taken;
+    if (!any) return taken;
+    beginResetModel();
+    std::vector<Row> kept;
+    kept.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (removed[i] != 0)
+            taken.push_back(std::move(rows_[i].entry));
+        else
+            kept.push_back(std::move(rows_[i]));
+    }
+    rows_ = std::move(kept);
+    endResetModel();
+    return taken;
 }
 
 FileListEntry FileListModel::takeEntry(int row)

@@ -2,8 +2,13 @@
 // The rows of the file list `lvArchivos` and the image list of their icons
 // (`imgListIconos`), as a Qt item model for the list view.
 //
+// A row's caption is the file-system name decoded losslessly
+// (platform/native_path.h): encodePath(caption) gives back the name's bytes
+// for every file-system call, while the roles show displayText(caption), so
+// that a name that is not UTF-8 reads well and still names its file.
+//
 // Roles:
-//   Qt::DisplayRole / Qt::EditRole  caption (QString)
+//   Qt::DisplayRole / Qt::EditRole  the caption as displayText shows it (QString)
 //   Qt::DecorationRole              the row's icon (QIcon; none when imageIndex is -1)
 //   Qt::ForegroundRole              red (QBrush) for a file whose read-only mark is
 //                                   set, looked up on every call so that a mark
@@ -22,20 +27,21 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "browser/ordering.h"
 
 namespace telvarin {
-struct ViewerState;
+struct BrowserState;
 }
 
 namespace telvarin::browser {
 
 // One row of the file list (or of the parked rows of the search filter).
 struct FileListEntry {
-    QString caption;                  // the name as the file system spells it, no path
+    QString caption;                  // the name as the file system spells it (decodePath), no path
     EntryKind kind = EntryKind::File;
     int imageIndex = -1;              // index into the model's icons; -1: no icon
 };
@@ -46,7 +52,7 @@ public:
     enum Role { KindRole = Qt::UserRole + 1, ImageIndexRole };
 
     // `state` gives currentFolder for the read-only colour; it must outlive the model.
-    explicit FileListModel(const ViewerState& state, QObject* parent = nullptr);
+    explicit FileListModel(const BrowserState& state, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -59,7 +65,14 @@ public:
     // Row editing used by later commands (rename, encrypt, search filter).
     // The list is not re-sorted; call sortEntries for that.
     void appendEntry(const FileListEntry& e);
+    // Appends many rows in one insertion (the search filter restores thousands).
+    void appendEntries(const std::vector<FileListEntry>& entries);
     FileListEntry takeEntry(int row);
+    // Removes the rows for which `remove(row)` is true, in one model reset
+    // (the search filter hides thousands at once; a signal per row would cost
+    // a view quadratic time). Returns them in list order. Selection and current
+    // index are cleared: the caller restores them.
+    std::vector<FileListEntry> takeEntries(const std::function<bool(int row)>& remove);
     void setCaption(int row, const QString& caption);
     void setImageIndex(int row, int imageIndex);
 
@@ -88,7 +101,7 @@ public:
     static void sortRows(std::vector<Row>& rows, bool numericFiles);
 
 private:
-    const ViewerState& state_;
+    const BrowserState& state_;
     std::vector<Row> rows_;
     QList<QIcon> icons_;
 };

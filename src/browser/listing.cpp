@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "app/viewer_state.h"
 #include "browser/paths.h"
 #include "platform/file_attributes.h"
 #include "platform/icon_provider.h"
+#include "platform/native_path.h"
+#include "state/browser_state.h"
 #include "text/cp1252.h"
 
 namespace telvarin::browser {
@@ -56,11 +57,49 @@ QString withTrailingSlash(const QString& folder)
 
 } // namespace
 
-FolderBrowser::FolderBrowser(ViewerState& state, platform::IconProvider& icons, QObject* parent)
+FolderBrowser::FolderBrowser(BrowserState& state, platform::IconProvider& icons, QObject* parent)
     : QObject(parent), state_(state), icons_(icons), hooks_(&defaultHooks_), model_(state),
       selection_(&model_)
 {
-    connect(&selection_, &QItemSelectionModel::selectionChanged, this, [this] { refreshCaption(); });
+    connect(&selection_, &QItemSelectionModel::selectionChanged, this, [this] {
+        refreshCaption();
+        announceSelection();
+    });
+}
+
+void FolderBrowser::announceSelection()
+{
+    if (!announcing_) return;
+    const int row = selectedRow();
+    if (row < 0) {
+        if (announcedRow_ < 0) return;
+        announcedRow_ = -1;
+        announcedCaption_.clear();
+        emit selectionLost();
+        return;
+    }
+    const QString& caption = model_.caption(row);
+    if (row == announcedRow_ && caption == announcedCaption_) return;
+    announcedRow_ = row;
+    announcedCaption_ = caption;
+    emit entrySelected(row);
+}
+
+template <typename F>
+void FolderBrowser::withOneAnnouncement(F&& change)
+{
+    const bool had = announcedRow_ >= 0;
+    const QString before = announcedCaption_;
+    announcing_ = false;
+    change();
+    announcing_ = true;
+    // The same entry, only moved to another row, is no new selection.
+    const int row = selectedRow();
+    if (had && row >= 0 && model_.caption(row) == before) {
+        announcedRow_ = row;
+        return;
+    }
+    announceSelection();
 }
 
 FolderBrowser::~FolderBrowser() = default;
@@ -72,14 +111,14 @@ void FolderBrowser::setHooks(ListingHooks* hooks)
 
 void FolderBrowser::ListFolder(const QString& path)
 {
-    if (!state_.folderPassword.isEmpty() && state_.forgetPasswordOnLeave) state_.folderPassword.clear();
+    hooks_->leavingFolder();
 
     const QString folder =
         collapseTrailingSeparators(path.endsWith(u'/') ? path : FolderOfPath(path));
     state_.currentFolder = folder;
 
     hooks_->hideFloatingLabels();
-    if (state_.fullScreen) hooks_->showFolderBanner(folder);
+    hooks_->showingFolder(folder);
     hooks_->setChooseFolderHint(QStringLiteral("Actual: ") + folder);
 
     hidden_.clear();
@@ -111,6 +150,8 @@ void FolderBrowser::ListFolder(const QString& path)
     // model reset: the view repaints once, and the selection is cleared.
     FileListModel::sortRows(rows, NumericFileOrder(state_.smartOrder, state_.alphabeticalByDeviation));
     model_.resetRows(std::move(rows));
+    // A reset clears the selection without a signal of its own.
+    announceSelection();
 
     if (state_.searchActive) {
         if (!hooks_->searchText().isEmpty())
@@ -138,7 +179,7 @@ void FolderBrowser::ScanFolder(const QString& folder, std::vector<FileListModel:
         const bool ascii = std::all_of(name.begin(), name.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         std::string converted;
-        if (!ascii) converted = text::toCp1252(name);
+        if (!ascii) converted = text::fileNameToCp1252(name);
         const std::string_view cp1252 = ascii ? name : std::string_view(converted);
         bool listed = name.front() != '.';
         if (listed) {
@@ -150,7 +191,8 @@ void FolderBrowser::ScanFolder(const QString& folder, std::vector<FileListModel:
         }
         if (listed) {
             FileListModel::Row row;
-            row.entry.caption = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+            row.entry.caption = ascii ? QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))
+                                      : platform::decodePath(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
             row.entry.kind = e.isFolder ? EntryKind::Folder : EntryKind::File;
             row.entry.imageIndex = iconIndexForKey(iconKeyOf(name), folder, row.entry.caption);
             row.folded = FoldForCompare(cp1252);
@@ -163,19 +205,19 @@ void FolderBrowser::ScanFolder(const QString& folder, std::vector<FileListModel:
 
 QString FolderBrowser::IconKeyFor(const QString& nameOrPath)
 {
-    return QString::fromStdString(iconKeyOf(FileNameOfPath(nameOrPath).toUtf8().toStdString()));
+    return QString::fromStdString(iconKeyOf(platform::encodePath(FileNameOfPath(nameOrPath)).toStdString()));
 }
 
 int FolderBrowser::IconIndexFor(const QString& path)
 {
-    return iconIndexForKey(iconKeyOf(FileNameOfPath(path).toUtf8().toStdString()), path, QString());
+    return iconIndexForKey(iconKeyOf(platform::encodePath(FileNameOfPath(path)).toStdString()), path, QString());
 }
 
 void FolderBrowser::syncIconIndex()
 {
     if (iconIndex_.size() == state_.iconKeys.size()) return;
     iconIndex_.clear();
-    for (const IconKey& k : state_.iconKeys) iconIndex_.emplace(k.key.toUtf8().toStdString(), k.index);
+    for (const IconKey& k : state_.iconKeys) iconIndex_.emplace(platform::encodePath(k.key).toStdString(), k.index);
 }
 
 int FolderBrowser::iconIndexForKey(const std::string& key, const QString& folder, const QString& name)
@@ -185,7 +227,7 @@ int FolderBrowser::iconIndexForKey(const std::string& key, const QString& folder
     // The full path is built only on a miss: a listing misses once per key.
     const QIcon icon = icons_.smallIcon(folder + name);
     const int index = icon.isNull() ? -1 : model_.addIcon(icon);
-    state_.iconKeys.push_back(IconKey{QString::fromStdString(key), index});
+    state_.iconKeys.push_back(IconKey{platform::decodePath(QByteArrayView(key.data(), static_cast<qsizetype>(key.size()))), index});
     iconIndex_.emplace(key, index);
     return index;
 }
@@ -208,7 +250,7 @@ void FolderBrowser::revealSelected(int row)
 {
     hooks_->scrollToRow(row);
     selection_.setCurrentIndex(model_.index(row), QItemSelectionModel::NoUpdate);
-    if (hooks_->windowVisible() && !state_.fullScreen) hooks_->focusList();
+    hooks_->focusListIfShown();
 }
 
 void FolderBrowser::OpenPath(const QString& path)
@@ -234,7 +276,7 @@ void FolderBrowser::OpenPath(const QString& path)
         hooks_->scrollToRow(selected);
         selection_.setCurrentIndex(model_.index(selected), QItemSelectionModel::NoUpdate);
     }
-    if (hooks_->windowVisible() && !state_.fullScreen) hooks_->focusList();
+    hooks_->focusListIfShown();
 }
 
 void FolderBrowser::RelistKeepingSelection()
@@ -265,17 +307,38 @@ void FolderBrowser::mnuSmartOrderClick()
 
 void FolderBrowser::SortEntries()
 {
-    model_.sortEntries(NumericFileOrder(state_.smartOrder, state_.alphabeticalByDeviation));
+    withOneAnnouncement(
+        [&] { model_.sortEntries(NumericFileOrder(state_.smartOrder, state_.alphabeticalByDeviation)); });
 }
 
 void FolderBrowser::HideEntry(int row)
 {
-    hidden_.push_back(model_.takeEntry(row));
+    withOneAnnouncement([&] { hidden_.push_back(model_.takeEntry(row)); });
+}
+
+void FolderBrowser::HideEntries(const std::function<bool(int row)>& hide)
+{
+    withOneAnnouncement([&] {
+        const int selected = selectedRow();
+        int keptBefore = 0;  // the selected row's index once the others are gone
+        bool selectedKept = false;
+        std::vector<FileListEntry> taken = model_.takeEntries([&](int row) {
+            const bool h = hide(row);
+            if (!h && row < selected) ++keptBefore;
+            if (!h && row == selected) selectedKept = true;
+            return h;
+        });
+        if (taken.empty()) return;
+        hidden_.insert(hidden_.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+        if (selectedKept) {
+            selection_.setCurrentIndex(model_.index(keptBefore), QItemSelectionModel::ClearAndSelect);
+        }
+    });
 }
 
 void FolderBrowser::RestoreHiddenEntries()
 {
-    for (const FileListEntry& e : hidden_) model_.appendEntry(e);
+    model_.appendEntries(hidden_);
     hidden_.clear();
 }
 
@@ -296,6 +359,12 @@ QString FolderBrowser::selectedCaption() const
 void FolderBrowser::selectRow(int row)
 {
     selection_.setCurrentIndex(model_.index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+void FolderBrowser::selectAndScroll(int row)
+{
+    selectRow(row);
+    hooks_->scrollToRow(row);
 }
 
 void FolderBrowser::clearSelection()

@@ -2,32 +2,35 @@
 // FolderBrowser: the folder listing of the main window. It owns the file list
 // (`lvArchivos`, a FileListModel), the selection the list view shows (a
 // QItemSelectionModel on that model, single selection) and the parked rows of
-// the search filter (`lvHidden`, plain records), and works on the shared
-// ViewerState: currentFolder, iconKeys, showEncrypted, ignoredExtensions,
-// joinFolder1/joinFolder2/joinedView, smartOrder, nameDeviation,
-// alphabeticalByDeviation, encryptedFilterToggled, searchActive, fullScreen,
-// folderPassword/forgetPasswordOnLeave.
+// the search filter (`lvHidden`, plain records), and works on the browser's
+// part of the state (BrowserState).
 //
 // Wiring in the window:
-//   FolderBrowser browser(state, iconProvider);      // both outlive the browser
-//   browser.setHooks(&windowHooks);                  // a ListingHooks of the window
+//   FolderBrowser browser(state.browser, iconProvider);  // both outlive the browser
+//   browser.setHooks(&hooks);                            // the controller's ListingHooks
 //   lvArchivos->setModel(browser.model());
 //   lvArchivos->setSelectionModel(browser.selection());
 //   lvArchivos->setSelectionMode(QAbstractItemView::SingleSelection);
 //   lvArchivos->setUniformItemSizes(true);
-//   connect(browser.selection(), &QItemSelectionModel::selectionChanged, ...)  // opening
-// Selecting a row (by the view or by the calls below) sets the window caption
-// through ListingHooks::setWindowCaption. A listing clears the selection
-// without a selectionChanged signal (a model reset); callers then select, as
-// OpenPath does, and that selection is the one that opens the entry.
+//   connect(&browser, &FolderBrowser::entrySelected, ...)   // opening
+//   connect(&browser, &FolderBrowser::selectionLost, ...)   // stop showing
 //
-// Paths: absolute, "/"-separated, folders end in "/". Thread: user-interface
-// thread only.
+// Selection notifications: entrySelected(row) whenever a different entry
+// becomes the selected one (by the view or by the calls below), and
+// selectionLost() whenever an entry was selected and none is any more: also
+// when a listing replaces the rows, and when the search filter hides the
+// selected entry. Bulk changes that keep the selected entry in the list (the
+// search filter, sorting) announce nothing. Selecting also sets the window
+// caption through ListingHooks::setWindowCaption.
+//
+// Paths: absolute, "/"-separated, folders end in "/"; names decoded losslessly
+// (platform/native_path.h). Thread: user-interface thread only.
 
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,7 +39,7 @@
 #include "browser/listing_hooks.h"
 
 namespace telvarin {
-struct ViewerState;
+struct BrowserState;
 }
 namespace telvarin::platform {
 class IconProvider;
@@ -51,7 +54,7 @@ inline constexpr int kIconCacheLimit = 50;
 class FolderBrowser final : public QObject {
     Q_OBJECT
 public:
-    FolderBrowser(ViewerState& state, platform::IconProvider& icons, QObject* parent = nullptr);
+    FolderBrowser(BrowserState& state, platform::IconProvider& icons, QObject* parent = nullptr);
     ~FolderBrowser() override;
 
     // nullptr restores the do-nothing hooks. The hooks must outlive their use.
@@ -103,18 +106,28 @@ public:
     // Moves row `row` to lvHidden / every lvHidden row back to the list's end.
     void HideEntry(int row);
     void RestoreHiddenEntries();
+    // Moves every row for which `hide(row)` is true to lvHidden, in list
+    // order, as one model operation; the selection stays on its entry when
+    // that entry is kept.
+    void HideEntries(const std::function<bool(int row)>& hide);
 
     // Selection: the selected row (-1: none); select a row (clears any other
     // selection and makes it the current row); nothing selected.
     int selectedRow() const;
     QString selectedCaption() const;
     void selectRow(int row);
+    // Selects the row and scrolls it into view (the walk's way of selecting).
+    void selectAndScroll(int row);
     void clearSelection();
 
     // "Telvarin© Graphic Viewer (" + currentFolder + selected caption + ")".
     QString WindowCaption() const;
     // Sends WindowCaption() to the hooks.
     void refreshCaption();
+
+signals:
+    void entrySelected(int row);
+    void selectionLost();
 
 private:
     void ScanFolder(const QString& folder, std::vector<FileListModel::Row>& rows);
@@ -123,8 +136,14 @@ private:
     int findEntryForName(const QString& name) const;
     void revealSelected(int row);
     void syncIconIndex();
+    // Announces the selection if it differs from the last one announced.
+    void announceSelection();
+    // Runs `change` with the view's selection signals not announced, then
+    // announces the outcome once.
+    template <typename F>
+    void withOneAnnouncement(F&& change);
 
-    ViewerState& state_;
+    BrowserState& state_;
     platform::IconProvider& icons_;
     ListingHooks defaultHooks_;
     ListingHooks* hooks_;
@@ -134,6 +153,10 @@ private:
     std::vector<double> nameValues_;
     // Mirrors state_.iconKeys (key in UTF-8 to index) for constant-time look-up.
     std::unordered_map<std::string, int> iconIndex_;
+    // The entry last announced: its row and caption; -1 when none.
+    int announcedRow_ = -1;
+    QString announcedCaption_;
+    bool announcing_ = true;
 };
 
 } // namespace telvarin::browser

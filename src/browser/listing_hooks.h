@@ -13,11 +13,14 @@ class ListingHooks {
 public:
     virtual ~ListingHooks() = default;
 
+    // A listing is about to replace the current folder (the remembered
+    // password may have to be forgotten).
+    virtual void leavingFolder() {}
     // The floating EXIF and position labels over the picture are hidden at
     // every listing (they describe the previous picture).
     virtual void hideFloatingLabels() {}
-    // Full screen only: show the listed folder's name banner.
-    virtual void showFolderBanner(const QString& folder) { (void)folder; }
+    // A folder is being listed: in full screen its name is shown as a banner.
+    virtual void showingFolder(const QString& folder) { (void)folder; }
     // The hint of sbChooseFolder: "Actual: " + the listed folder.
     virtual void setChooseFolderHint(const QString& hint) { (void)hint; }
     // The main window's caption (FolderBrowser::WindowCaption()).
@@ -39,11 +42,10 @@ public:
     // The check mark of mnuSmartOrder.
     virtual void setSmartOrderChecked(bool checked) { (void)checked; }
 
-    // The list view: scroll a row into view; whether the window is shown (the
-    // list takes the keyboard focus only then); give the list the keyboard focus.
+    // The list view: scroll a row into view; give the list the keyboard focus
+    // when it may take it (the window is shown and not in full screen).
     virtual void scrollToRow(int row) { (void)row; }
-    virtual bool windowVisible() const { return false; }
-    virtual void focusList() {}
+    virtual void focusListIfShown() {}
 };
 
 } // namespace telvarin::browser

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
-
 #include <cstring>
+
+#include "platform/native_path.h"
 
 namespace telvarin::platform {
 namespace {
@@ -19,31 +19,31 @@ constexpr mode_t kAllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 bool isFolder(const QString& path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(encodePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool isExistingFile(const QString& path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(encodePath(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool entryExists(const QString& path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(encodePath(path).constData(), &st) == 0;
 }
 
 bool isMarkedReadOnly(const QString& path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return true;
+    if (::stat(encodePath(path).constData(), &st) != 0) return true;
     return (st.st_mode & S_IWUSR) == 0;
 }
 
 bool setReadOnlyMark(const QString& path, bool marked)
 {
-    const QByteArray bytes = QFile::encodeName(path);
+    const QByteArray bytes = encodePath(path);
     struct stat st {};
     if (::stat(bytes.constData(), &st) != 0) return false;
     const mode_t bits = st.st_mode & 07777;
@@ -55,7 +55,7 @@ bool setReadOnlyMark(const QString& path, bool marked)
 bool forEachDirectoryEntry(const QString& folder,
                            const std::function<void(const DirectoryEntry&)>& visit)
 {
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = encodePath(folder);
     DIR* dir = ::opendir(path.isEmpty() ? "" : path.constData());
     if (dir == nullptr) return false;
     // Entries whose type readdir does not give are looked up relative to the

@@ -4,24 +4,28 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSocketNotifier>
-#include <QTimer>
 
-#include <vector>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/native_path.h"
 
 namespace telvarin::platform {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The program file behind a process. A program file replaced while it runs
-// reads as "<path> (deleted)"; the path is what identifies the program, as the
-// module path does on the platforms with window classes.
+// reads as "<path> (deleted)"; the path is what identifies the program.
 QByteArray exeOf(const QByteArray& procPid) {
     char buf[4096];
     const QByteArray link = "/proc/" + procPid + "/exe";
@@ -34,7 +38,7 @@ QByteArray exeOf(const QByteArray& procPid) {
 }
 
 bool fillAddress(const QString& path, sockaddr_un& addr, socklen_t& len) {
-    const QByteArray p = QFile::encodeName(path);
+    const QByteArray p = encodePath(path);
     if (p.isEmpty() || static_cast<size_t>(p.size()) >= sizeof addr.sun_path) return false;
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
@@ -48,6 +52,27 @@ int remainingMs(const QElapsedTimer& t, int budget) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f = -1) : fd(f) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            reset();
+            fd = o.fd;
+            o.fd = -1;
+        }
+        return *this;
+    }
+    void reset() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
 } // namespace
 
 QString checkPeer(int fd) {
@@ -60,124 +85,183 @@ QString checkPeer(int fd) {
     const QByteArray mine = exeOf("self");
     const QByteArray theirs = exeOf(QByteArray::number(cred.pid));
     if (mine.isEmpty() || theirs.isEmpty()) return QStringLiteral("program file of a peer unreadable");
-    if (mine != theirs)
-        return QStringLiteral("peer is another program (%1)").arg(QFile::decodeName(theirs));
+    if (mine != theirs) return QStringLiteral("peer is another program (%1)").arg(displayText(decodePath(theirs)));
     return {};
 }
 
-HandoverResult sendHandover(const QString& socketPath, const QByteArray& message) {
+HandoverResult sendHandover(const QString& socketPath, const QByteArray& message, int answerWaitMs) {
     sockaddr_un addr;
     socklen_t alen = 0;
     if (!fillAddress(socketPath, addr, alen)) return HandoverResult::Failed;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return HandoverResult::Failed;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    Fd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (sock.fd < 0) return HandoverResult::Failed;
 
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), alen) != 0) {
-        return (errno == ENOENT || errno == ECONNREFUSED) ? HandoverResult::NoServer
-                                                           : HandoverResult::Failed;
+    QElapsedTimer t;
+    t.start();
+    // A Unix socket connects at once or, with a full backlog, says EAGAIN;
+    // it never blocks here, and a full backlog is tried again until the limit.
+    for (;;) {
+        if (::connect(sock.fd, reinterpret_cast<sockaddr*>(&addr), alen) == 0) break;
+        if (errno == EINTR) continue;
+        if (errno == ENOENT || errno == ECONNREFUSED) return HandoverResult::NoServer;
+        if (errno != EAGAIN || remainingMs(t, answerWaitMs) == 0) return HandoverResult::Failed;
+        ::usleep(10000);
     }
-    if (!checkPeer(fd).isEmpty()) return HandoverResult::PeerRejected;
+    if (!checkPeer(sock.fd).isEmpty()) return HandoverResult::PeerRejected;
 
     // A name the receiver could not hold arrives empty: the window is shown and
-    // nothing is opened.
+    // nothing is opened. The message is far below a socket buffer, so it goes
+    // out whole while the receiver is still busy or stopped.
     const QByteArray payload = message.size() > kMaxHandoverBytes ? QByteArray() : message;
     qsizetype sent = 0;
     while (sent < payload.size()) {
-        const ssize_t n = ::send(fd, payload.constData() + sent, static_cast<size_t>(payload.size() - sent),
+        const ssize_t n = ::send(sock.fd, payload.constData() + sent, static_cast<size_t>(payload.size() - sent),
                                  MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return HandoverResult::Failed;
+            if (errno == EAGAIN) {
+                pollfd p{sock.fd, POLLOUT, 0};
+                if (::poll(&p, 1, remainingMs(t, answerWaitMs)) <= 0) return HandoverResult::NotAnswered;
+                continue;
+            }
+            return errno == EPIPE || errno == ECONNRESET ? HandoverResult::NoServer : HandoverResult::Failed;
         }
         sent += n;
     }
-    ::shutdown(fd, SHUT_WR);
+    ::shutdown(sock.fd, SHUT_WR);
 
-    // Wait for the receiver to close, so that it can still read our
-    // credentials and program file when it checks us.
-    QElapsedTimer t;
-    t.start();
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        const int rc = ::poll(&p, 1, remainingMs(t, kHandoverWaitMs));
+        pollfd p{sock.fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, remainingMs(t, answerWaitMs));
         if (rc < 0 && errno == EINTR) continue;
-        if (rc <= 0) return HandoverResult::Failed;  // the receiver did not answer in time
-        char sink[64];
-        const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
-        if (n == 0) return HandoverResult::Delivered;
-        if (n < 0 && errno != EINTR) return HandoverResult::Failed;
+        if (rc <= 0) return HandoverResult::NotAnswered;
+        char answer = 0;
+        const ssize_t n = ::recv(sock.fd, &answer, 1, 0);
+        if (n == 1) return answer == kHandoverAccepted ? HandoverResult::Delivered : HandoverResult::Failed;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        // Closed without an answer: the receiver is ending (or refused us,
+        // which the server check above makes unlikely).
+        return HandoverResult::NoServer;
     }
 }
 
 struct HandoverServer::Impl {
-    int listenFd = -1;
+    struct Connection {
+        Fd fd;
+        QByteArray data;
+        Clock::time_point deadline;
+    };
+
+    Fd listenFd;
+    Fd stopFd;  // eventfd: written by close() to end the thread
     QString path;
-    std::unique_ptr<QSocketNotifier> acceptNotifier;
+    std::thread thread;
+
+    std::mutex mutex;  // guards sink, rejectReport and queue
+    Sink sink;
+    RejectReport rejectReport;
+    std::deque<QByteArray> queue;
+
+    void run();
+    void accept(std::vector<Connection>& conns);
+    // Reads what is there; true when the connection is finished (EOF or error).
+    static bool read(Connection& c, bool& complete);
+    void deliver(const QByteArray& message);
+    void reject(const QString& why) {
+        std::lock_guard lock(mutex);
+        if (rejectReport) rejectReport(why);
+    }
 };
 
-namespace {
+void HandoverServer::Impl::run() {
+    std::vector<Connection> conns;
+    std::vector<pollfd> fds;
+    for (;;) {
+        fds.clear();
+        fds.push_back({stopFd.fd, POLLIN, 0});
+        fds.push_back({listenFd.fd, POLLIN, 0});
+        const auto now = Clock::now();
+        int timeout = -1;
+        for (const Connection& c : conns) {
+            fds.push_back({c.fd.fd, POLLIN, 0});
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count();
+            const int left = ms > 0 ? static_cast<int>(ms) + 1 : 0;
+            if (timeout < 0 || left < timeout) timeout = left;
+        }
+        const int rc = ::poll(fds.data(), fds.size(), timeout);
+        if (rc < 0 && errno != EINTR) return;
+        if (fds[0].revents != 0) return;  // close() asked us to stop
+        if (fds[1].revents != 0) accept(conns);
 
-// One accepted, checked connection being read without blocking.
-class Connection : public QObject {
-public:
-    Connection(int fd, HandoverServer* server) : QObject(server), fd_(fd), server_(server) {
-        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { onReadable(); });
-        QTimer::singleShot(kHandoverWaitMs, this, [this] { finish(false); });
-    }
-    ~Connection() override {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-private:
-    void onReadable() {
-        char buf[512];
-        for (;;) {
-            const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-            if (n > 0) {
-                // Keep one byte more than allowed, to tell "too long" from "full".
-                const qsizetype room = kMaxHandoverBytes + 1 - data_.size();
-                if (room > 0) data_.append(buf, static_cast<qsizetype>(std::min<ssize_t>(n, room)));
+        const auto after = Clock::now();
+        for (std::size_t i = 0; i < conns.size();) {
+            Connection& c = conns[i];
+            bool done = false, complete = false;
+            const std::size_t slot = i + 2;
+            if (slot < fds.size() && fds[slot].fd == c.fd.fd && fds[slot].revents != 0) done = read(c, complete);
+            if (!done && after >= c.deadline) done = true;  // a silent client is dropped
+            if (done && complete) {
+                if (c.data.size() > kMaxHandoverBytes) c.data.clear();
+                deliver(c.data);
+                // The answer tells the sender the path is in good hands.
+                [[maybe_unused]] const ssize_t n = ::send(c.fd.fd, &kHandoverAccepted, 1, MSG_NOSIGNAL);
+            }
+            if (done) {
+                conns.erase(conns.begin() + static_cast<std::ptrdiff_t>(i));
+                // The poll slots no longer line up with the list; the rest
+                // waits for the next round (poll reports them again).
+                fds.clear();
                 continue;
             }
-            if (n == 0) {
-                finish(true);
-                return;
-            }
+            ++i;
+        }
+    }
+}
+
+void HandoverServer::Impl::accept(std::vector<Connection>& conns) {
+    for (;;) {
+        Fd fd(::accept4(listenFd.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (fd.fd < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            finish(false);
-            return;
+            return;  // EAGAIN: nothing more to accept
         }
-    }
-
-    void finish(bool complete) {
-        if (done_) return;
-        done_ = true;
-        notifier_->setEnabled(false);
-        ::close(fd_);  // the sender is waiting for this
-        fd_ = -1;
-        if (complete) {
-            if (data_.size() > kMaxHandoverBytes) data_.clear();
-            emit server_->received(data_);
+        // Checked now, while the sender still waits for its answer and its
+        // process certainly exists.
+        const QString why = checkPeer(fd.fd);
+        if (!why.isEmpty()) {
+            reject(why);
+            continue;
         }
-        deleteLater();
+        conns.push_back({std::move(fd), {}, Clock::now() + std::chrono::milliseconds(kHandoverWaitMs)});
     }
+}
 
-    int fd_;
-    HandoverServer* server_;
-    QSocketNotifier* notifier_ = nullptr;
-    QByteArray data_;
-    bool done_ = false;
-};
+bool HandoverServer::Impl::read(Connection& c, bool& complete) {
+    char buf[512];
+    for (;;) {
+        const ssize_t n = ::recv(c.fd.fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            // Keep one byte more than allowed, to tell "too long" from "full".
+            const qsizetype room = kMaxHandoverBytes + 1 - c.data.size();
+            if (room > 0) c.data.append(buf, static_cast<qsizetype>(std::min<ssize_t>(n, room)));
+            continue;
+        }
+        if (n == 0) {
+            complete = true;
+            return true;
+        }
+        if (errno == EINTR) continue;
+        return !(errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
 
-} // namespace
+void HandoverServer::Impl::deliver(const QByteArray& message) {
+    std::lock_guard lock(mutex);
+    if (sink) sink(message);
+    else queue.push_back(message);
+}
 
-HandoverServer::HandoverServer(QObject* parent) : QObject(parent), d_(std::make_unique<Impl>()) {}
+HandoverServer::HandoverServer() : d_(std::make_unique<Impl>()) {}
 
 HandoverServer::~HandoverServer() {
     close();
@@ -187,55 +271,68 @@ bool HandoverServer::listen(const QString& socketPath, QString* error) {
     close();
     auto fail = [&](const QString& why) {
         if (error) *error = why;
-        if (d_->listenFd >= 0) ::close(d_->listenFd);
-        d_->listenFd = -1;
+        d_->listenFd.reset();
+        d_->stopFd.reset();
         return false;
     };
+    auto systemError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
     sockaddr_un addr;
     socklen_t alen = 0;
     if (!fillAddress(socketPath, addr, alen)) return fail(QStringLiteral("socket path too long"));
-    d_->listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (d_->listenFd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    d_->listenFd = Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (d_->listenFd.fd < 0) return fail(systemError());
     // We hold the instance lock, so any socket file left here is a dead
     // instance's; a file of another kind is left alone and binding fails.
     struct stat st {};
     if (::lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(addr.sun_path);
     const mode_t old = ::umask(0077);
-    const int rc = ::bind(d_->listenFd, reinterpret_cast<sockaddr*>(&addr), alen);
+    const int rc = ::bind(d_->listenFd.fd, reinterpret_cast<sockaddr*>(&addr), alen);
     ::umask(old);
-    if (rc != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (::listen(d_->listenFd, 8) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (rc != 0) return fail(systemError());
+    // Many files opened at once from a file manager are many starts at once.
+    if (::listen(d_->listenFd.fd, SOMAXCONN) != 0) return fail(systemError());
+    d_->stopFd = Fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (d_->stopFd.fd < 0) return fail(systemError());
     d_->path = socketPath;
-    d_->acceptNotifier = std::make_unique<QSocketNotifier>(d_->listenFd, QSocketNotifier::Read);
-    connect(d_->acceptNotifier.get(), &QSocketNotifier::activated, this, [this] { onAcceptable(); });
+    d_->thread = std::thread([impl = d_.get()] { impl->run(); });
     return true;
 }
 
-void HandoverServer::close() {
-    d_->acceptNotifier.reset();
-    if (d_->listenFd >= 0) {
-        ::close(d_->listenFd);
-        d_->listenFd = -1;
-        ::unlink(QFile::encodeName(d_->path).constData());
+void HandoverServer::setSink(Sink sink) {
+    std::lock_guard lock(d_->mutex);
+    d_->sink = std::move(sink);
+    if (!d_->sink) return;
+    while (!d_->queue.empty()) {
+        d_->sink(d_->queue.front());
+        d_->queue.pop_front();
     }
-    d_->path.clear();
 }
 
-void HandoverServer::onAcceptable() {
-    for (;;) {
-        const int fd = ::accept4(d_->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR) continue;
-            return;  // EAGAIN: nothing more to accept
-        }
-        const QString why = checkPeer(fd);
-        if (!why.isEmpty()) {
-            ::close(fd);
-            emit rejected(why);
-            continue;
-        }
-        new Connection(fd, this);
+void HandoverServer::setRejectReport(RejectReport report) {
+    std::lock_guard lock(d_->mutex);
+    d_->rejectReport = std::move(report);
+}
+
+std::vector<QByteArray> HandoverServer::close() {
+    if (d_->thread.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(d_->stopFd.fd, &one, sizeof one);
+        d_->thread.join();
     }
+    if (d_->listenFd.fd >= 0) {
+        d_->listenFd.reset();
+        ::unlink(encodePath(d_->path).constData());
+    }
+    d_->stopFd.reset();
+    d_->path.clear();
+    std::lock_guard lock(d_->mutex);
+    std::vector<QByteArray> left(d_->queue.begin(), d_->queue.end());
+    d_->queue.clear();
+    return left;
+}
+
+bool HandoverServer::listening() const {
+    return d_->listenFd.fd >= 0;
 }
 
 } // namespace telvarin::platform

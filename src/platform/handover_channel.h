@@ -1,67 +1,89 @@
 #pragma once
 // The hand-over channel between a second instance and the running one: a
-// Unix-domain stream socket ("QWX-Handover") in the user's run-time folder.
+// Unix-domain stream socket ("QWX-Handover") beside the instance lock.
 //
 // Both ends check the other with SO_PEERCRED: the peer must run as the same
 // user and from the same program file (/proc/<pid>/exe), so that no other
 // program can pose as the viewer or feed it paths.
 //
-// The message is the raw bytes of one path (or option word), at most
-// kMaxHandoverBytes; a longer name is sent as an empty message, which the
-// receiver treats as "show the window, open nothing". The sender then closes
-// its writing side and waits (at most kHandoverWaitMs) until the receiver has
-// closed the connection: the receiver checks the sender while it still runs.
+// One connection carries one message: the raw bytes of one path or option
+// word, at most kMaxHandoverBytes; a longer name is sent as an empty message,
+// which the receiver treats as "show the window, open nothing". The sender
+// then closes its writing side and waits for the receiver's answer, one byte
+// (kHandoverAccepted), sent once the message is safely queued. The sender is
+// still connected while the receiver checks it, so a sender that ends right
+// after is never mistaken for a stranger.
+//
+// The receiver runs on a thread of its own from listen() to close(): a window
+// busy decoding, listing or showing a modal box never makes a hand-over wait
+// or fail. Messages are queued until a sink is attached (setSink), so that a
+// hand-over that comes in while the window is still being built is kept.
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace telvarin::platform {
 
 inline constexpr int kMaxHandoverBytes = 255;
-inline constexpr int kHandoverWaitMs = 2000;
+// How long the receiver waits for a connected sender's message, and the sender
+// for the receiver's answer, milliseconds. The receiver answers at once unless
+// its process is stopped or starved; after this the sender opens the path
+// itself.
+inline constexpr int kHandoverWaitMs = 5000;
+inline constexpr char kHandoverAccepted = 'A';
 
 enum class HandoverResult {
-    Delivered,     // the running instance took the message
-    NoServer,      // nothing listens on the socket
+    Delivered,     // the running instance queued the message
+    NoServer,      // nothing listens, or the listener closed without answering (it is ending)
     PeerRejected,  // the listener is not this program run by this user
+    NotAnswered,   // the listener took the connection but did not answer in time
     Failed,        // any other socket error, or the path is too long for a socket
 };
 
-// Why a peer was refused; empty when it was accepted.
+// Why the peer of a connected socket was refused; empty when it was accepted.
 QString checkPeer(int socketFd);
 
-// The second instance's side. Blocks for at most about kHandoverWaitMs.
-HandoverResult sendHandover(const QString& socketPath, const QByteArray& message);
+// The second instance's side: connects without blocking, checks the listener,
+// sends, and waits at most answerWaitMs for the answer.
+HandoverResult sendHandover(const QString& socketPath, const QByteArray& message,
+                            int answerWaitMs = kHandoverWaitMs);
 
-// The running instance's side: listens on the socket and emits received() on
-// the user-interface thread, once per accepted, checked connection. Reading is
-// non-blocking, so a silent client cannot stall the window (it is dropped after
-// kHandoverWaitMs).
-class HandoverServer : public QObject {
-    Q_OBJECT
+class HandoverServer {
 public:
-    explicit HandoverServer(QObject* parent = nullptr);
-    ~HandoverServer() override;
+    // Called on the receiver's thread, once per accepted message, in arrival
+    // order; it must be quick and thread-safe (posting an event is).
+    using Sink = std::function<void(const QByteArray& message)>;
+    using RejectReport = std::function<void(const QString& reason)>;
 
-    // Binds and listens. A stale socket file is removed first; call this only
-    // while holding the instance lock. The socket file gets mode 0600.
+    HandoverServer();
+    ~HandoverServer();  // close()
+    HandoverServer(const HandoverServer&) = delete;
+    HandoverServer& operator=(const HandoverServer&) = delete;
+
+    // Binds (mode 0600), listens and starts the receiver thread. A stale socket
+    // file is removed first: call this only while holding the instance lock.
     bool listen(const QString& socketPath, QString* error = nullptr);
-    void close();
 
-signals:
-    // message: at most kMaxHandoverBytes bytes; empty when the sender's name
-    // was empty or too long.
-    void received(const QByteArray& message);
-    // A connection was refused by the peer check (for diagnostics and tests).
-    void rejected(const QString& reason);
+    // Attaches the sink; messages queued so far go to it first, on the calling
+    // thread, before this returns. nullptr detaches (messages queue again).
+    void setSink(Sink sink);
+    // Refused connections are reported here (diagnostics, tests).
+    void setRejectReport(RejectReport report);
+
+    // Stops the thread, closes and removes the socket. A sender connected at
+    // that moment gets no answer and tries again (it may become the first
+    // instance). Messages still queued (no sink was attached) are returned.
+    std::vector<QByteArray> close();
+
+    bool listening() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
-    void onAcceptable();
 };
 
 } // namespace telvarin::platform

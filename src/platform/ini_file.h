@@ -6,18 +6,22 @@
 // added, except for the three characters a line of the file cannot hold as
 // such: a line feed is written "\n", a carriage return "\r" and a backslash
 // "\\". Reading undoes exactly that; a backslash before any other character is
-// kept as it stands, so hand-written values read as typed.
+// kept as it stands, so hand-written values read as typed. Bytes that are not
+// UTF-8 (a path written in Windows-1252) are kept as bytes (native_path.h).
 //
 // Key names are compared without regard to the case of a to z (as the store
-// on the original platform did); the first spelling met is kept. Lines of
-// other sections and other keys are kept when the file is saved again.
+// on the original platform did); the first occurrence of a key is the one
+// read and written, spelled as it was found. The file belongs to the user:
+// saving rewrites only the lines of values that changed and adds new keys at
+// the end of the section; comments, blank lines, other sections, lines it
+// cannot parse and their line endings stay byte for byte.
 //
 // Thread: the user-interface thread.
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace telvarin::platform {
@@ -60,16 +64,24 @@ public:
     static QString unescapeValue(const QString& stored);
 
 private:
-    struct Section {
-        QString name;
-        std::vector<std::pair<QString, QString>> values;  // key, value (unescaped)
+    struct Line {
+        enum Kind { Other, Section, Value };
+        Kind kind = Other;
+        QByteArray raw;    // the line as read, without its ending; rebuilt when dirty
+        QByteArray eol;    // "\n", "\r\n" or empty (last line without one)
+        QString name;      // section name or key, as spelled in the file
+        QString value;     // unescaped value
+        bool dirty = false;
     };
-    Section* find(const QString& name);
-    const Section* find(const QString& name) const;
+    // Index of the first value line of `key` in our section, or -1.
+    int findValue(const QString& key) const;
+    // Whether line i lies in our section (after a header of its name).
+    std::vector<bool> ourLines() const;
 
     QString path_;
     QString section_;
-    std::vector<Section> sections_;
+    std::vector<Line> lines_;
+    QByteArray newline_ = "\n";  // ending for added lines: the file's own
 };
 
 } // namespace telvarin::platform

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
+#include "platform/native_path.h"
 
 namespace telvarin::platform {
 
@@ -16,7 +16,7 @@ InstanceLock::~InstanceLock() {
 
 InstanceLock::State InstanceLock::tryAcquire(const QString& path) {
     release();
-    const QByteArray p = QFile::encodeName(path);
+    const QByteArray p = encodePath(path);
     const int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return State::Unavailable;
     struct stat st {};

@@ -4,9 +4,10 @@
 // stretch-to-fit, the medium's pixel size and duration text, and four events.
 // The numbers of the open and play states are those the viewer compares with.
 //
-// Two implementations: createMediaPlayer() gives the one on Qt Multimedia;
-// NullMediaPlayer holds the properties and never opens anything (for logic
-// tests and for a build or desktop without multimedia).
+// Two implementations: createMediaPlayer() (platform/desktop/qt_media_player.h)
+// gives the one on Qt Multimedia; NullMediaPlayer holds the properties and
+// never opens anything (for logic tests and for a build or desktop without
+// multimedia).
 //
 // Thread: the user-interface thread; events are emitted there.
 
@@ -119,8 +120,5 @@ class NullMediaPlayer final : public MediaPlayer {
 public:
     using MediaPlayer::MediaPlayer;
 };
-
-// The Qt Multimedia player with its video widget as a child of parent.
-std::unique_ptr<MediaPlayer> createMediaPlayer(QWidget* parent);
 
 } // namespace telvarin::platform

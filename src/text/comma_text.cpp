@@ -46,6 +46,8 @@ std::vector<std::string> splitCommaText(std::string_view text) {
         skipBlanks();
         if (i < n && text[i] == ',') {
             ++i;
+            // A comma that ends the text still separates: an empty entry follows.
+            if (i == n) out.emplace_back();
             skipBlanks();
         }
     }

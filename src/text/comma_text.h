@@ -6,7 +6,8 @@
 // including the space). An entry that begins with a double quote runs to the
 // matching closing quote, inner quotes written doubled; an unterminated quote
 // runs to the end of the text. A comma with nothing before it yields an empty
-// entry; a trailing comma does not.
+// entry, and so does a comma that ends the text ("a," is "a" and ""): such an
+// entry in the ignored extensions hides every name without an extension.
 //
 // Writing: entries joined by "," with no blanks; an entry that contains a blank
 // or control byte, a comma or a double quote is enclosed in double quotes with

@@ -94,6 +94,24 @@ std::string toCp1252(std::string_view utf8)
     return out;
 }
 
+std::string fileNameToCp1252(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t at = i;
+        const auto cp = nextCodePoint(name, i);
+        if (!cp) {
+            // Not UTF-8: most likely already written in this code page.
+            out += name[at];
+            continue;
+        }
+        const auto b = byteFor(*cp);
+        out += b ? static_cast<char>(*b) : '?';
+    }
+    return out;
+}
+
 std::string fromCp1252(std::string_view cp1252)
 {
     std::string out;

@@ -19,6 +19,11 @@ std::optional<std::string> toCp1252Strict(std::string_view utf8);
 // UTF-8 sequence, becomes "?".
 std::string toCp1252(std::string_view utf8);
 
+// A file name's bytes to Windows-1252: UTF-8 characters as toCp1252 converts
+// them, and each byte of an invalid UTF-8 sequence kept as it is (a name that
+// is not UTF-8 was most likely written in this code page by another system).
+std::string fileNameToCp1252(std::string_view name);
+
 // Windows-1252 to UTF-8. The five bytes that the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of the same
 // value, as Windows converts them, so that every byte string round-trips.

@@ -23,7 +23,8 @@ TEST(CommaText, Split) {
         {"commas only", "a,b,c", {"a", "b", "c"}},
         {"blanks separate too", "a b\tc", {"a", "b", "c"}},
         {"blanks around commas", "  a ,  b  ", {"a", "b"}},
-        {"trailing comma adds nothing", ".MP3,.DAT,", {".MP3", ".DAT"}},
+        {"trailing comma adds an empty entry", ".MP3,.DAT,", {".MP3", ".DAT", ""}},
+        {"comma and blanks at the end add nothing", ".MP3, ", {".MP3"}},
         {"leading comma is an empty entry", ",a", {"", "a"}},
         {"two commas give an empty entry", "a,,b", {"a", "", "b"}},
         {"quoted with comma and blank", "\"a, b\",c", {"a, b", "c"}},
@@ -52,6 +53,7 @@ TEST(CommaText, JoinAndRoundTrip) {
         {"quote doubled", {"x\"y"}, "\"x\"\"y\""},
         {"one empty entry", {""}, "\"\""},
         {"empty among others stays empty", {"a", "", "b"}, "a,,b"},
+        {"empty at the end is a trailing comma", {".MP3", ".DAT", ""}, ".MP3,.DAT,"},
         {"nothing", {}, ""},
     };
     for (const auto& c : cases) {

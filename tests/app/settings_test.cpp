@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 
@@ -41,30 +42,30 @@ SettingsContext context() {
 TEST(LoadSettings, EmptyStoreGivesTheDefaults) {
     MapStore store;
     ViewerState st;
-    st.monitorCount = 1;
+    st.shell.monitorCount = 1;
     const LoadedSettings s = LoadSettings(store, st, context());
     EXPECT_EQ(s.placement.top, 247);
     EXPECT_EQ(s.placement.left, 422);
     EXPECT_EQ(s.placement.height, 416);
     EXPECT_EQ(s.placement.width, 802);
     EXPECT_EQ(s.placement.splitterWidth, 150);
-    EXPECT_EQ(st.folderDefault, "/home/ana/");
-    EXPECT_EQ(st.bookMarksList, "");
-    EXPECT_FALSE(st.autoHide);
-    EXPECT_TRUE(st.autoAjustar);
-    EXPECT_TRUE(st.continueNextFolder);
-    EXPECT_FALSE(st.smartOrder);
-    EXPECT_TRUE(st.copyMode);
-    EXPECT_EQ(st.ignoredExtensions, QStringList({".MP3", ".DAT"}));
+    EXPECT_EQ(st.files.folderDefault, "/home/ana/");
+    EXPECT_EQ(st.browser.bookMarksList, "");
+    EXPECT_FALSE(st.shell.autoHide);
+    EXPECT_TRUE(st.view.autoAjustar);
+    EXPECT_TRUE(st.browser.continueNextFolder);
+    EXPECT_FALSE(st.browser.smartOrder);
+    EXPECT_TRUE(st.files.copyMode);
+    EXPECT_EQ(st.browser.ignoredExtensions, QStringList({".MP3", ".DAT"}));
     EXPECT_TRUE(s.modeVexingCursor);
     EXPECT_TRUE(s.exifInPicture);
-    EXPECT_EQ(st.shrinkToMySize, 640);
-    EXPECT_TRUE(st.askInstall);
-    EXPECT_TRUE(st.askUpgrade);
-    EXPECT_EQ(st.joinFolder1, "");
-    EXPECT_EQ(st.joinFolder2, "");
+    EXPECT_EQ(st.files.shrinkToMySize, 640);
+    EXPECT_TRUE(st.shell.askInstall);
+    EXPECT_TRUE(st.shell.askUpgrade);
+    EXPECT_EQ(st.browser.joinFolder1, "");
+    EXPECT_EQ(st.browser.joinFolder2, "");
     EXPECT_EQ(s.startTarget, "/opt/telvarin/telvarin");
-    EXPECT_EQ(CopyButtonHint(st.copyMode, st.folderDefault), "Copiar a /home/ana/");
+    EXPECT_EQ(CopyButtonHint(st.files.copyMode, st.files.folderDefault), "Copiar a /home/ana/");
     EXPECT_TRUE(store.order.isEmpty()) << "loading writes nothing";
 }
 
@@ -103,17 +104,17 @@ TEST(LoadSettings, BadValuesGiveTheirDefaults) {
         {"AutoHide", "2"}, {"CopyMode", "0"}, {"SmartOrder", " 1"}, {"ASK_INSTALL", "-1"},
     };
     ViewerState st;
-    st.monitorCount = 1;
+    st.shell.monitorCount = 1;
     const LoadedSettings s = LoadSettings(store, st, context());
     EXPECT_EQ(s.placement.top, 247);
     EXPECT_EQ(s.placement.width, 802);
-    EXPECT_EQ(st.shrinkToMySize, 640);
-    EXPECT_TRUE(st.autoAjustar) << "not an integer: default on";
-    EXPECT_TRUE(st.autoHide) << "any integer but 0 is on";
-    EXPECT_FALSE(st.copyMode);
-    EXPECT_TRUE(st.smartOrder);
-    EXPECT_TRUE(st.askInstall);
-    EXPECT_EQ(CopyButtonHint(st.copyMode, st.folderDefault), "Mover a /home/ana/");
+    EXPECT_EQ(st.files.shrinkToMySize, 640);
+    EXPECT_TRUE(st.view.autoAjustar) << "not an integer: default on";
+    EXPECT_TRUE(st.shell.autoHide) << "any integer but 0 is on";
+    EXPECT_FALSE(st.files.copyMode);
+    EXPECT_TRUE(st.browser.smartOrder);
+    EXPECT_TRUE(st.shell.askInstall);
+    EXPECT_EQ(CopyButtonHint(st.files.copyMode, st.files.folderDefault), "Mover a /home/ana/");
 }
 
 struct ReachCase {
@@ -134,11 +135,55 @@ TEST(LoadSettings, KeepsTheWindowReachable) {
         MapStore store;
         store.values = {{"Top.1", QString::number(c.top)}, {"Left.1", QString::number(c.left)}};
         ViewerState st;
-        st.monitorCount = 1;
+        st.shell.monitorCount = 1;
         const auto s = LoadSettings(store, st, context());
         EXPECT_EQ(s.placement.top, c.expectTop) << c.name;
         EXPECT_EQ(s.placement.left, c.expectLeft) << c.name;
     }
+}
+
+struct BoundsCase {
+    const char* name;
+    WindowPlacement stored;
+    WindowPlacement expected;
+};
+
+// A hand-edited or damaged settings file must not give a window larger than
+// the screen or one nobody can reach; the extremes of int must not overflow.
+TEST(Settings, PlacementIsBoundedByTheScreens) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    // A 1920x1050 primary area (a panel below) and a second screen to its right.
+    const QList<QRect> areas = {QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+    const BoundsCase cases[] = {
+        {"a window that fits stays", {247, 422, 416, 802, 150}, {247, 422, 416, 802, 150}},
+        {"far too wide", {0, 0, 416, 100000, 150}, {0, 0, 416, 1920, 150}},
+        {"far above the screen", {-100000, 10, 416, 802, 150}, {0, 10, 416, 802, 150}},
+        {"hanging off the right edge moves in", {100, 1700, 416, 802, 150}, {100, 1118, 416, 802, 150}},
+        {"on the second screen, bounded by it", {10, 2000, 2000, 2000, 150}, {0, 1920, 1024, 1280, 150}},
+        {"smallest int everywhere", {kMin, kMin, kMin, kMin, kMin}, {0, 0, 100, 200, 0}},
+        {"largest int everywhere", {kMax, kMax, kMax, kMax, kMax}, {0, 0, 1050, 1920, 1919}},
+        {"list side wider than the window", {0, 0, 416, 802, 5000}, {0, 0, 416, 802, 801}},
+    };
+    for (const auto& c : cases) {
+        const WindowPlacement p = BoundedPlacement(c.stored, areas);
+        EXPECT_EQ(p.top, c.expected.top) << c.name;
+        EXPECT_EQ(p.left, c.expected.left) << c.name;
+        EXPECT_EQ(p.height, c.expected.height) << c.name;
+        EXPECT_EQ(p.width, c.expected.width) << c.name;
+        EXPECT_EQ(p.splitterWidth, c.expected.splitterWidth) << c.name;
+    }
+}
+
+// A trailing comma is an empty entry, which hides every name without an
+// extension; it survives loading and saving.
+TEST(Settings, TrailingCommaOfTheExtensionListIsKept) {
+    MapStore store;
+    store.values = {{"IgnorateFileEXT", ".MP3, .DAT,"}};
+    ViewerState st;
+    LoadSettings(store, st, context());
+    EXPECT_EQ(st.browser.ignoredExtensions, QStringList({".MP3", ".DAT", ""}));
+    SaveSettings(store, st, WindowSnapshot{}, QString());
+    EXPECT_EQ(store.values["IgnorateFileEXT"], ".MP3,.DAT,");
 }
 
 TEST(Settings, PlacementKeysArePerMonitorCount) {
@@ -146,7 +191,7 @@ TEST(Settings, PlacementKeysArePerMonitorCount) {
     store.values = {{"Top.1", "10"}, {"Left.1", "20"}, {"Height.1", "300"}, {"Width.1", "400"},
                     {"SplitterWidth.1", "222"}};
     ViewerState st;
-    st.monitorCount = 2;
+    st.shell.monitorCount = 2;
     const auto two = LoadSettings(store, st, context());
     EXPECT_EQ(two.placement.top, 247) << "a new monitor count starts at the designed placement";
     EXPECT_EQ(two.placement.splitterWidth, 150);
@@ -161,7 +206,7 @@ TEST(Settings, PlacementKeysArePerMonitorCount) {
     EXPECT_EQ(store.values["SplitterWidth.2"], "180");
     EXPECT_EQ(store.values["Top.1"], "10") << "the other desk's placement is kept";
 
-    st.monitorCount = 1;
+    st.shell.monitorCount = 1;
     const auto one = LoadSettings(store, st, context());
     EXPECT_EQ(one.placement.top, 10);
     EXPECT_EQ(one.placement.splitterWidth, 222);
@@ -191,9 +236,9 @@ TEST(SaveSettings, FileIsWrittenOnlyInItsTwoCases) {
         MapStore store;
         store.values["File"] = before;
         ViewerState st;
-        st.currentFolder = QStringLiteral("/fotos/2024/");
-        st.visiting = c.visiting;
-        st.returnPath = c.returnPath;
+        st.browser.currentFolder = QStringLiteral("/fotos/2024/");
+        st.shell.visiting = c.visiting;
+        st.shell.returnPath = c.returnPath;
         WindowSnapshot w;
         w.selectedName = c.selected;
         SaveSettings(store, st, w, QString());
@@ -205,9 +250,9 @@ TEST(SaveSettings, FileIsWrittenOnlyInItsTwoCases) {
 TEST(SaveSettings, WritesEveryKeyInOrder) {
     MapStore store;
     ViewerState st;
-    st.currentFolder = QStringLiteral("/f/");
-    st.ignoredExtensions = {".MP3", ".DAT", "a b"};
-    st.joinFolder1 = QStringLiteral("/j1/");
+    st.browser.currentFolder = QStringLiteral("/f/");
+    st.browser.ignoredExtensions = {".MP3", ".DAT", "a b"};
+    st.browser.joinFolder1 = QStringLiteral("/j1/");
     WindowSnapshot w;
     w.selectedName = QStringLiteral("x.jpg");
     w.exifInPicture = false;
@@ -229,10 +274,10 @@ TEST(Settings, UpgradeQuestionIsPerVersion) {
     ViewerState st;
     auto ctx = context();
     LoadSettings(store, st, ctx);
-    EXPECT_FALSE(st.askUpgrade);
+    EXPECT_FALSE(st.shell.askUpgrade);
     ctx.programVersion = QStringLiteral("4.0.0.0");
     LoadSettings(store, st, ctx);
-    EXPECT_TRUE(st.askUpgrade) << "a new version asks again";
+    EXPECT_TRUE(st.shell.askUpgrade) << "a new version asks again";
     ctx.programVersion.clear();
     EXPECT_EQ(askUpgradeKey(ctx.programVersion), "ASK_UPGRADE");
 }
@@ -245,8 +290,8 @@ TEST(Settings, JoinFoldersGetATrailingSeparator) {
     store.values = {{"JoinFolder1", "/fotos/uno"}, {"JoinFolder2", "/fotos/dos/"}};
     ViewerState st;
     LoadSettings(store, st, context());
-    EXPECT_EQ(st.joinFolder1, "/fotos/uno/");
-    EXPECT_EQ(st.joinFolder2, "/fotos/dos/");
+    EXPECT_EQ(st.browser.joinFolder1, "/fotos/uno/");
+    EXPECT_EQ(st.browser.joinFolder2, "/fotos/dos/");
 }
 
 // The whole cycle through the settings file on disk.
@@ -255,11 +300,11 @@ TEST(Settings, RoundTripThroughTheIniFile) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("cfg/Telvarin.ini");
     ViewerState st;
-    st.currentFolder = QStringLiteral("/fotos/ñandú/");
-    st.bookMarksList = QStringLiteral("/fotos/a.jpg\r\n/fotos/b.jpg\r\n");
-    st.folderDefault = QStringLiteral("/home/ana/copias\\raras/");
-    st.ignoredExtensions = {".MP3", ".DAT"};
-    st.autoHide = true;
+    st.browser.currentFolder = QStringLiteral("/fotos/ñandú/");
+    st.browser.bookMarksList = QStringLiteral("/fotos/a.jpg\r\n/fotos/b.jpg\r\n");
+    st.files.folderDefault = QStringLiteral("/home/ana/copias\\raras/");
+    st.browser.ignoredExtensions = {".MP3", ".DAT"};
+    st.shell.autoHide = true;
     WindowSnapshot w;
     w.selectedName = QStringLiteral("c = d.jpg");
     {
@@ -284,10 +329,10 @@ TEST(Settings, RoundTripThroughTheIniFile) {
     ASSERT_TRUE(again.load());
     ViewerState back;
     const auto loaded = LoadSettings(again, back, context());
-    EXPECT_EQ(back.bookMarksList, st.bookMarksList);
-    EXPECT_EQ(back.folderDefault, st.folderDefault);
-    EXPECT_EQ(back.ignoredExtensions, st.ignoredExtensions);
-    EXPECT_TRUE(back.autoHide);
+    EXPECT_EQ(back.browser.bookMarksList, st.browser.bookMarksList);
+    EXPECT_EQ(back.files.folderDefault, st.files.folderDefault);
+    EXPECT_EQ(back.browser.ignoredExtensions, st.browser.ignoredExtensions);
+    EXPECT_TRUE(back.shell.autoHide);
     EXPECT_EQ(loaded.startTarget, "/fotos/ñandú/c = d.jpg");
 }
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "app/shell.h"
+#include "state/viewer_state.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ public:
         calls << "open:" + p;
         selected = p.mid(p.lastIndexOf('/') + 1);
     }
-    QString selectedEntryName() override { return selected; }
+    QString currentPosition() override { return folder + selected; }
     void autorunOpen() override { calls << "autorun"; }
     void showFromTray() override { calls << "show"; }
     void endProgram() override { calls << "end"; }
@@ -25,6 +26,7 @@ public:
     QPoint pointerPos() override { return pointer; }
 
     std::set<QString> existing{"/fotos/a.jpg", "/fotos/sub", "/work/rel.jpg", "/fotos/sub/"};
+    QString folder;
     QString selected;
     QPoint pointer{0, 0};
     QStringList calls;
@@ -57,12 +59,12 @@ TEST(CommandLine, Arguments) {
     for (const auto& c : cases) {
         FakePorts ports;
         ViewerState st;
-        const CommandLine cl = ProcessCommandLine(c.args, "/work", st, ports);
+        const CommandLine cl = ProcessCommandLine(c.args, "/work", st.shell, ports);
         EXPECT_EQ(cl.autorun, c.autorun) << c.name;
         EXPECT_EQ(cl.fullScreen, c.fullScreen) << c.name;
         EXPECT_EQ(cl.startTarget, c.target) << c.name;
-        EXPECT_EQ(st.visiting, c.target.has_value()) << c.name << ": a valid path starts a visit";
-        EXPECT_TRUE(st.returnPath.isEmpty()) << c.name << ": a visit from the command line has no way back";
+        EXPECT_EQ(st.shell.visiting, c.target.has_value()) << c.name << ": a valid path starts a visit";
+        EXPECT_TRUE(st.shell.returnPath.isEmpty()) << c.name << ": a visit from the command line has no way back";
         EXPECT_EQ(cl.anyArgument, !c.args.isEmpty()) << c.name;
         EXPECT_EQ(ports.calls, c.calls) << c.name;
     }
@@ -70,8 +72,8 @@ TEST(CommandLine, Arguments) {
 
 TEST(HandOver, VisitRemembersWhereTheWindowWas) {
     FakePorts ports;
-    ViewerState st;
-    st.currentFolder = "/casa/";
+    ShellState st;
+    ports.folder = "/casa/";
     ports.selected = "inicio.jpg";
 
     HandOver("/fotos/a.jpg", st, ports);
@@ -81,7 +83,7 @@ TEST(HandOver, VisitRemembersWhereTheWindowWas) {
     EXPECT_EQ(ports.calls, QStringList({"open:/fotos/a.jpg", "show"}));
 
     // A second hand-over during the visit keeps the first way back.
-    st.currentFolder = "/fotos/";
+    ports.folder = "/fotos/";
     HandOver("/fotos/sub/", st, ports);
     EXPECT_EQ(st.returnPath, "/casa/inicio.jpg");
 
@@ -110,7 +112,7 @@ TEST(HandOver, Messages) {
     };
     for (const auto& c : cases) {
         FakePorts ports;
-        ViewerState st;
+        ShellState st;
         HandOver(c.message, st, ports);
         EXPECT_EQ(ports.calls, c.calls) << c.name;
         EXPECT_EQ(st.visiting, c.visiting) << c.name;
@@ -145,16 +147,16 @@ TEST(AutoHide, Answers) {
         FakePorts ports;
         ports.pointer = c.pointer;
         ViewerState st;
-        st.autoHide = c.autoHide;
-        st.fullScreen = c.fullScreen;
-        st.pointerEntered = c.entered;
-        st.visiting = c.visiting;
-        st.returnPath = c.returnPath;
-        st.dragOriginX = c.dragX;
-        EXPECT_EQ(AutoHideCheck(st, ports), c.answer) << c.name;
-        EXPECT_EQ(st.pointerEntered, c.enteredAfter) << c.name;
+        st.shell.autoHide = c.autoHide;
+        st.view.fullScreen = c.fullScreen;
+        st.shell.pointerEntered = c.entered;
+        st.shell.visiting = c.visiting;
+        st.shell.returnPath = c.returnPath;
+        st.view.dragOriginX = c.dragX;
+        EXPECT_EQ(AutoHideCheck(st.shell, st.view, ports), c.answer) << c.name;
+        EXPECT_EQ(st.shell.pointerEntered, c.enteredAfter) << c.name;
         EXPECT_EQ(ports.calls, c.calls) << c.name;
-        EXPECT_EQ(st.visiting, c.visiting) << c.name << ": AutoHide never ends a visit";
+        EXPECT_EQ(st.shell.visiting, c.visiting) << c.name << ": AutoHide never ends a visit";
     }
 }
 

@@ -9,35 +9,27 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <random>
+#include <set>
+#include <unistd.h>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/viewer_state.h"
+#include "browser_test_support.h"
+#include "state/viewer_state.h"
 #include "browser/listing.h"
 #include "browser/paths.h"
 #include "platform/file_attributes.h"
 #include "platform/icon_provider.h"
+#include "platform/native_path.h"
 
 namespace telvarin::browser {
 namespace {
 
-// Counts requests, so that tests can see the cache at work; can be told to
-// have no icon.
-class CountingIcons final : public platform::IconProvider {
-public:
-    QIcon smallIcon(const QString& path) override
-    {
-        requests.push_back(path);
-        if (noIcon) return QIcon();
-        QPixmap pm(16, 16);
-        pm.fill(Qt::blue);
-        return QIcon(pm);
-    }
-    std::vector<QString> requests;
-    bool noIcon = false;
-};
+using test::CountingIcons;
+using test::makeEntries;
 
 class RecordingHooks final : public ListingHooks {
 public:
@@ -49,30 +41,19 @@ public:
     void applySearchFilter() override { ++filterCalls; }
     void hideSearch() override { ++hideSearchCalls; }
     void scrollToRow(int row) override { scrolledTo = row; }
-    QString caption, hint, watched, search;
+    void leavingFolder() override { ++leavingCalls; }
+    void showingFolder(const QString& f) override { shown = f; }
+    QString caption, hint, watched, search, shown;
     bool smartChecked = false;
-    int filterCalls = 0, hideSearchCalls = 0, scrolledTo = -1;
+    int filterCalls = 0, hideSearchCalls = 0, scrolledTo = -1, leavingCalls = 0;
 };
-
-// Creates the entries under `folder`: a name ending in "/" is a folder.
-void makeEntries(const QString& folder, const std::vector<QString>& names)
-{
-    for (const QString& n : names) {
-        if (n.endsWith(u'/')) {
-            ASSERT_TRUE(QDir().mkpath(folder + n)) << n.toStdString();
-        } else {
-            QFile f(folder + n);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << n.toStdString();
-        }
-    }
-}
 
 class ListingTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        state.ignoredExtensions = {QStringLiteral(".mp3"), QStringLiteral(".dat")};
+        state.browser.ignoredExtensions = {QStringLiteral(".mp3"), QStringLiteral(".dat")};
         browser.setHooks(&hooks);
     }
 
@@ -89,7 +70,7 @@ protected:
     ViewerState state;
     CountingIcons icons;
     RecordingHooks hooks;
-    FolderBrowser browser{state, icons};
+    FolderBrowser browser{state.browser, icons};
 };
 
 struct ListingCase {
@@ -111,13 +92,13 @@ TEST_P(ListingRules, ListsAndCounts)
 {
     const ListingCase& c = GetParam();
     makeEntries(root(), c.entries);
-    state.ignoredExtensions = c.ignored;
-    state.showEncrypted = c.showEncrypted;
-    state.smartOrder = c.smartOrder;
+    state.browser.ignoredExtensions = c.ignored;
+    state.browser.showEncrypted = c.showEncrypted;
+    state.browser.smartOrder = c.smartOrder;
     browser.ListFolder(root());
     EXPECT_EQ(captions(), c.expected);
     EXPECT_EQ(browser.nameValues().size(), c.nameValues);
-    EXPECT_EQ(state.alphabeticalByDeviation, c.alphabetical);
+    EXPECT_EQ(state.browser.alphabeticalByDeviation, c.alphabetical);
     EXPECT_EQ(browser.selectedRow(), -1);
 }
 
@@ -166,7 +147,7 @@ TEST_F(ListingTest, OpenPathSelectsTheNamedEntry)
     };
     for (const Case& c : cases) {
         browser.OpenPath(c.path);
-        EXPECT_EQ(state.currentFolder, c.folder) << c.name;
+        EXPECT_EQ(state.browser.currentFolder, c.folder) << c.name;
         EXPECT_EQ(browser.selectedCaption(), c.selected) << c.name;
         EXPECT_EQ(hooks.caption, QStringLiteral(u"Telvarin© Graphic Viewer (") + c.folder + c.selected + u')')
             << c.name;
@@ -180,41 +161,41 @@ TEST_F(ListingTest, OpenPathOnEmptyAndUnreadableFolders)
     browser.OpenPath(root() + "empty/");
     EXPECT_EQ(browser.model()->count(), 0);
     EXPECT_EQ(browser.selectedRow(), -1);
-    EXPECT_EQ(state.nameDeviation, 0.0L);
+    EXPECT_EQ(state.browser.nameDeviation, 0.0L);
     EXPECT_EQ(hooks.caption, QStringLiteral(u"Telvarin© Graphic Viewer (") + root() + "empty/)");
 
     browser.OpenPath(root() + "missing/x.jpg");
-    EXPECT_EQ(state.currentFolder, root() + "missing/");
+    EXPECT_EQ(state.browser.currentFolder, root() + "missing/");
     EXPECT_EQ(browser.model()->count(), 0);
     EXPECT_EQ(hooks.hint, "Actual: " + root() + "missing/");
     EXPECT_EQ(hooks.watched, root() + "missing/");
 
     // Nothing listed yet and no folder in the path: an empty list, no failure.
     browser.ListFolder(QString());
-    EXPECT_EQ(state.currentFolder, QString());
+    EXPECT_EQ(state.browser.currentFolder, QString());
     EXPECT_EQ(browser.model()->count(), 0);
 }
 
 TEST_F(ListingTest, RootFolder)
 {
     browser.ListFolder(QStringLiteral("//"));
-    EXPECT_EQ(state.currentFolder, "/");
+    EXPECT_EQ(state.browser.currentFolder, "/");
     const std::vector<QString> names = captions();
     EXPECT_NE(std::find(names.begin(), names.end(), QStringLiteral("tmp")), names.end());
     browser.OpenPath(QStringLiteral("/tmp"));
-    EXPECT_EQ(state.currentFolder, "/");
+    EXPECT_EQ(state.browser.currentFolder, "/");
     EXPECT_EQ(browser.selectedCaption(), "tmp");
 }
 
 TEST_F(ListingTest, JoinedViewSortsBothFoldersTogether)
 {
     makeEntries(root(), {"one/", "one/j.jpg", "one/sub/", "two/", "two/k.jpg", "two/a.jpg"});
-    state.joinFolder1 = root() + "one/";
-    state.joinFolder2 = root() + "two/";
+    state.browser.joinFolder1 = root() + "one/";
+    state.browser.joinFolder2 = root() + "two/";
     browser.ListFolder(root() + "one/");
-    EXPECT_FALSE(state.joinedView);
+    EXPECT_FALSE(state.browser.joinedView);
     browser.ListFolder(root() + "two/");
-    EXPECT_TRUE(state.joinedView);
+    EXPECT_TRUE(state.browser.joinedView);
     EXPECT_EQ(captions(), (std::vector<QString>{"sub", "a.jpg", "j.jpg", "k.jpg"}));
     EXPECT_EQ(browser.nameValues().size(), 3u);
 }
@@ -248,7 +229,7 @@ TEST_F(ListingTest, OneIconRequestPerKey)
     browser.ListFolder(root());
     // .JPG, .PNG, SETUP.EXE, OTHER.EXE, FOLDER (README and sub share it), .ICO_
     EXPECT_EQ(icons.requests.size(), 6u);
-    EXPECT_EQ(state.iconKeys.size(), 6u);
+    EXPECT_EQ(state.browser.iconKeys.size(), 6u);
     const FileListModel& m = *browser.model();
     for (int i = 0; i < m.count(); ++i) EXPECT_GE(m.entry(i).imageIndex, 0);
 
@@ -279,7 +260,7 @@ TEST_F(ListingTest, IconCacheEmptiesOnlyWhenOverFifty)
     EXPECT_EQ(browser.model()->iconCount(), 60);
     browser.ListFolder(root() + "sixty/");  // over fifty: emptied first, all asked again
     EXPECT_EQ(icons.requests.size(), 120u);
-    EXPECT_EQ(state.iconKeys.size(), 60u);
+    EXPECT_EQ(state.browser.iconKeys.size(), 60u);
 }
 
 TEST_F(ListingTest, MissingIconIsMinusOneAndAskedOnce)
@@ -299,12 +280,12 @@ TEST_F(ListingTest, EncryptedFilterMovesSelectionToAnEarlierPlainEntry)
     browser.ListFolder(root());
     browser.selectRow(2);
     ASSERT_EQ(browser.selectedCaption(), "b.jpg_");
-    state.showEncrypted = false;
-    state.encryptedFilterToggled = true;
+    state.browser.showEncrypted = false;
+    state.browser.encryptedFilterToggled = true;
     browser.RelistKeepingSelection();
     EXPECT_EQ(captions(), (std::vector<QString>{"a.jpg", "c.jpg"}));
     EXPECT_EQ(browser.selectedCaption(), "a.jpg");
-    EXPECT_FALSE(state.encryptedFilterToggled);
+    EXPECT_FALSE(state.browser.encryptedFilterToggled);
 }
 
 TEST_F(ListingTest, SmartOrderSwitchRelistsKeepingSelection)
@@ -314,7 +295,7 @@ TEST_F(ListingTest, SmartOrderSwitchRelistsKeepingSelection)
     EXPECT_EQ(captions(), (std::vector<QString>{"1.jpg", "10.jpg", "2.jpg"}));
     browser.selectRow(1);
     browser.mnuSmartOrderClick();
-    EXPECT_TRUE(state.smartOrder);
+    EXPECT_TRUE(state.browser.smartOrder);
     EXPECT_TRUE(hooks.smartChecked);
     EXPECT_EQ(captions(), (std::vector<QString>{"1.jpg", "2.jpg", "10.jpg"}));
     EXPECT_EQ(browser.selectedCaption(), "10.jpg");
@@ -324,15 +305,11 @@ TEST_F(ListingTest, SmartOrderSwitchRelistsKeepingSelection)
 TEST_F(ListingTest, ListingStateEffects)
 {
     makeEntries(root(), {"a.jpg"});
-    state.folderPassword = "secret";
-    state.forgetPasswordOnLeave = false;
     browser.ListFolder(root());
-    EXPECT_EQ(state.folderPassword, "secret");
-    state.forgetPasswordOnLeave = true;
-    browser.ListFolder(root());
-    EXPECT_TRUE(state.folderPassword.isEmpty());
+    EXPECT_EQ(hooks.leavingCalls, 1) << "every listing lets the password rule run";
+    EXPECT_EQ(hooks.shown, root()) << "and names the folder for the full-screen banner";
 
-    state.searchActive = true;
+    state.browser.searchActive = true;
     browser.ListFolder(root());
     EXPECT_EQ(hooks.hideSearchCalls, 1);
     hooks.search = "a";
@@ -353,6 +330,78 @@ TEST_F(ListingTest, SearchParkingKeepsRowsAndOrder)
     EXPECT_EQ(captions(), (std::vector<QString>{"sub", "a.jpg", "b.jpg"}));
     EXPECT_EQ(browser.selectedCaption(), "b.jpg");
     EXPECT_TRUE(browser.hidden().empty());
+}
+
+// Names are bytes: a name in Windows-1252 and the same name in UTF-8 are two
+// files, each listed under its own row, each row naming its own file, each
+// shown readably.
+TEST_F(ListingTest, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    const QByteArray folder = platform::encodePath(root());
+    for (const QByteArray& name : {QByteArray("caf\xe9.jpg"), QByteArray("caf\xc3\xa9.jpg")}) {
+        const int fd = ::open((folder + name).constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, name.constData(), static_cast<size_t>(name.size())), name.size());
+        ::close(fd);
+    }
+    browser.ListFolder(root());
+    ASSERT_EQ(browser.model()->count(), 2) << "two names, two rows";
+    std::set<QByteArray> contents;
+    for (int row = 0; row < 2; ++row) {
+        const QString caption = browser.model()->caption(row);
+        EXPECT_EQ(browser.model()->data(browser.model()->index(row), Qt::DisplayRole).toString(),
+                  QString::fromUtf8("café.jpg"));
+        const int fd = ::open(platform::encodePath(state.browser.currentFolder + caption).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0) << "the row names its file";
+        char buf[32] = {};
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        ::close(fd);
+        contents.insert(QByteArray(buf, static_cast<int>(n)));
+    }
+    EXPECT_EQ(contents.size(), 2u) << "each row reaches its own file";
+
+    browser.OpenPath(state.browser.currentFolder + platform::decodePath("caf\xe9.jpg"));
+    EXPECT_EQ(platform::encodePath(browser.selectedCaption()), QByteArray("caf\xe9.jpg"));
+}
+
+// The opening and the player follow the selection through two notifications;
+// a listing, which replaces the rows in one reset, must announce that the
+// selected entry is gone, and bulk changes that keep it must announce nothing.
+TEST_F(ListingTest, SelectionNotifications)
+{
+    makeEntries(root(), {"a.jpg", "b.jpg", "c.jpg", "empty/"});
+    QStringList events;
+    QObject::connect(&browser, &FolderBrowser::entrySelected, [&](int row) {
+        events << "select:" + browser.model()->caption(row);
+    });
+    QObject::connect(&browser, &FolderBrowser::selectionLost, [&] { events << "lost"; });
+
+    browser.OpenPath(root() + "b.jpg");
+    EXPECT_EQ(events, QStringList({"select:b.jpg"}));
+    events.clear();
+
+    // The search filter parks a and c at once; b stays selected on a new row.
+    browser.HideEntries([&](int row) { return browser.model()->caption(row) != "b.jpg"; });
+    EXPECT_EQ(browser.model()->count(), 1);
+    EXPECT_EQ(browser.selectedCaption(), "b.jpg");
+    EXPECT_EQ(events, QStringList()) << "the selected entry only moved";
+    browser.RestoreHiddenEntries();
+    browser.SortEntries();
+    EXPECT_EQ(events, QStringList());
+
+    // Hiding the selected entry loses the selection.
+    browser.HideEntries([&](int row) { return browser.model()->caption(row) == "b.jpg"; });
+    EXPECT_EQ(events, QStringList({"lost"}));
+    browser.RestoreHiddenEntries();
+    events.clear();
+
+    // A listing of an empty folder: the selection is lost, once.
+    browser.OpenPath(root() + "c.jpg");
+    events.clear();
+    browser.ListFolder(root() + "empty/");
+    EXPECT_EQ(events, QStringList({"lost"}));
+    browser.ListFolder(root() + "empty/");
+    EXPECT_EQ(events, QStringList({"lost"})) << "nothing was selected the second time";
 }
 
 // The list sorts through a faster path than CompareEntries (keys compared by
@@ -399,21 +448,3 @@ TEST(Paths, FolderFileNameExtension)
 } // namespace
 } // namespace telvarin::browser
 
-namespace telvarin::platform {
-namespace {
-
-TEST(DesktopIcons, EveryExistingPathGetsAnIcon)
-{
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    QFile f(tmp.path() + "/a.unknownextension");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    DesktopIconProvider provider;
-    for (const QString& path : {tmp.path(), f.fileName()}) {
-        const QIcon icon = provider.smallIcon(path);
-        EXPECT_FALSE(icon.pixmap(16).isNull()) << path.toStdString();
-    }
-}
-
-} // namespace
-} // namespace telvarin::platform

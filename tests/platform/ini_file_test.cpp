@@ -65,10 +65,53 @@ TEST(IniFile, ReadsWhatOthersWroteAndKeepsIt) {
     ini.write("autoHIDE", "0");
     ini.write("Nueva", "x");
     ASSERT_TRUE(ini.save());
-    const QByteArray text = readFile(path);
-    EXPECT_TRUE(text.contains("[Otro]\nClave=valor\n")) << text.constData();
-    EXPECT_TRUE(text.contains("AutoHide=0\n")) << "the first spelling is kept";
-    EXPECT_TRUE(text.contains("Nueva=x\n"));
+    EXPECT_EQ(readFile(path),
+              "; a comment\r\n"
+              "[Otro]\r\n"
+              "Clave=valor\r\n"
+              "[qwxsettings]\r\n"
+              "AutoHide=0\r\n"
+              "autohide=0\r\n"
+              "File = /fotos/a.jpg \r\n"
+              "Vacio=\r\n"
+              "Nueva=x\r\n"
+              "sin signo igual\r\n")
+        << "only the changed value is rewritten, in its first spelling; the new key joins its section";
+}
+
+// The file is the user's: a save after a session that changed nothing in a
+// line leaves that line byte for byte, whatever it holds.
+TEST(IniFile, KeepsWhatItDoesNotChangeByteForByte) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Telvarin.ini");
+    const QByteArray original =
+        "# written by hand\n"
+        "[QWXSettings]\n"
+        "File=/fotos/caf\xe9.jpg\n"
+        "; a note about the next value\n"
+        "FolderDefault=/home/ana/\n"
+        "this line means nothing\n"
+        "\n"
+        "[Ajeno]\n"
+        "Ruta=C:\\Fotos\\\xf1" "and\xfa\n"
+        "Otra=1";
+    writeFile(path, original);
+    IniFile ini(path, "QWXSettings");
+    ASSERT_TRUE(ini.load());
+    const auto file = ini.read("File");
+    ASSERT_TRUE(file.has_value());
+    ini.write("File", *file);                  // the same value
+    ini.write("FolderDefault", "/home/ana/");  // the same value
+    ini.write("AutoHide", "1");                // a new key
+    ASSERT_TRUE(ini.save());
+    QByteArray expected = original;
+    expected.replace("FolderDefault=/home/ana/\n", "FolderDefault=/home/ana/\nAutoHide=1\n");
+    EXPECT_EQ(readFile(path), expected);
+
+    // A value with bytes that are not UTF-8 is written back as those bytes.
+    ini.write("File", *file + "x");
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(readFile(path).contains("File=/fotos/caf\xe9.jpgx\n"));
 }
 
 TEST(IniFile, MissingAndFailing) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
@@ -9,7 +12,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,16 +41,34 @@ TEST(InstanceLock, OneHolderAtATime) {
     EXPECT_EQ(third.tryAcquire(link), InstanceLock::State::Unavailable) << "a symbolic link is refused";
 }
 
-// The sender blocks until the receiver closes, so it runs on a thread of its
-// own while this thread runs the receiver's event loop.
-HandoverResult sendAndServe(const QString& socket, const QByteArray& message, QSignalSpy* waitFor) {
-    auto result = std::async(std::launch::async, [&] { return sendHandover(socket, message); });
-    if (waitFor) {
-        EXPECT_TRUE(waitFor->count() > 0 || waitFor->wait(5000));
+// What a server received, gathered from its thread.
+struct Inbox {
+    std::mutex m;
+    std::vector<QByteArray> messages;
+    QStringList rejected;
+    void attach(HandoverServer& server) {
+        server.setSink([this](const QByteArray& msg) {
+            std::lock_guard lock(m);
+            messages.push_back(msg);
+        });
+        server.setRejectReport([this](const QString& why) {
+            std::lock_guard lock(m);
+            rejected << why;
+        });
     }
-    while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return result.get();
+    std::vector<QByteArray> got() {
+        std::lock_guard lock(m);
+        return messages;
+    }
+    QStringList refused() {
+        std::lock_guard lock(m);
+        return rejected;
+    }
+};
+
+bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
+    for (int i = 0; i < ms / 10 && !done(); ++i) ::usleep(10000);
+    return done();
 }
 
 struct MessageCase {
@@ -68,17 +88,54 @@ TEST(Handover, DeliversOneNamePerConnection) {
 
     const MessageCase cases[] = {
         {"a path", "/fotos/a b/ñandú.jpg", "/fotos/a b/ñandú.jpg"},
+        {"bytes that are not UTF-8", "/fotos/caf\xe9.jpg", "/fotos/caf\xe9.jpg"},
         {"option word", "-AUTORUN", "-AUTORUN"},
         {"empty", "", ""},
         {"255 bytes fit", QByteArray(255, 'a'), QByteArray(255, 'a')},
         {"256 bytes arrive empty", QByteArray(256, 'a'), ""},
     };
-    for (const auto& c : cases) {
-        QSignalSpy spy(&server, &HandoverServer::received);
-        EXPECT_EQ(sendAndServe(socket, c.sent, &spy), HandoverResult::Delivered) << c.name;
-        ASSERT_EQ(spy.count(), 1) << c.name;
-        EXPECT_EQ(spy.at(0).at(0).toByteArray(), c.received) << c.name;
-    }
+    // Sent before any sink is attached (the window is still being built):
+    // answered at once and queued, in order.
+    for (const auto& c : cases) EXPECT_EQ(sendHandover(socket, c.sent), HandoverResult::Delivered) << c.name;
+    Inbox inbox;
+    inbox.attach(server);
+    const auto got = inbox.got();
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].received) << cases[i].name;
+}
+
+// Many files opened at once from a file manager are many starts at once.
+TEST(Handover, ManySendersAtOnceAllLand) {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("QWX-Handover");
+    HandoverServer server;
+    ASSERT_TRUE(server.listen(socket));
+    Inbox inbox;
+    inbox.attach(server);
+    std::vector<std::future<HandoverResult>> senders;
+    for (int i = 0; i < 32; ++i)
+        senders.push_back(std::async(std::launch::async, [&, i] {
+            return sendHandover(socket, "/f/" + QByteArray::number(i) + ".jpg");
+        }));
+    for (auto& f : senders) EXPECT_EQ(f.get(), HandoverResult::Delivered);
+    auto got = inbox.got();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got.size(), 32u);
+    EXPECT_EQ(std::unique(got.begin(), got.end()), got.end());
+}
+
+// A listener that is closing answers nobody: the sender learns there is no
+// server (and tries the lock again), and whatever was queued is handed back.
+TEST(Handover, ClosingHandsBackWhatWasNeverDelivered) {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("QWX-Handover");
+    HandoverServer server;
+    ASSERT_TRUE(server.listen(socket));
+    ASSERT_EQ(sendHandover(socket, "/a.jpg"), HandoverResult::Delivered);
+    const auto left = server.close();
+    EXPECT_EQ(left, std::vector<QByteArray>{"/a.jpg"});
+    EXPECT_FALSE(QFile::exists(socket));
+    EXPECT_EQ(sendHandover(socket, "/b.jpg"), HandoverResult::NoServer);
 }
 
 TEST(Handover, NoServer) {
@@ -99,8 +156,8 @@ TEST(Handover, ReceiverRefusesAnotherProgram) {
     const QString socket = dir.filePath("QWX-Handover");
     HandoverServer server;
     ASSERT_TRUE(server.listen(socket));
-    QSignalSpy got(&server, &HandoverServer::received);
-    QSignalSpy refused(&server, &HandoverServer::rejected);
+    Inbox inbox;
+    inbox.attach(server);
     QProcess p;
     p.start(python(), {"-c",
                        "import socket,sys\n"
@@ -110,11 +167,10 @@ TEST(Handover, ReceiverRefusesAnotherProgram) {
                        "s.shutdown(socket.SHUT_WR)\n"
                        "s.recv(1)\n",
                        socket});
-    ASSERT_TRUE(refused.wait(5000));
-    EXPECT_TRUE(refused.at(0).at(0).toString().contains("another program"));
+    ASSERT_TRUE(waitUntil([&] { return !inbox.refused().isEmpty(); }));
+    EXPECT_TRUE(inbox.refused().first().contains("another program"));
     ASSERT_TRUE(p.waitForFinished(5000));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(got.count(), 0);
+    EXPECT_TRUE(inbox.got().empty());
 }
 
 // A program posing as the viewer gets nothing.
@@ -157,19 +213,21 @@ TEST(Handover, SilentClientIsDropped) {
     const QString socket = dir.filePath("QWX-Handover");
     HandoverServer server;
     ASSERT_TRUE(server.listen(socket));
-    QSignalSpy spy(&server, &HandoverServer::received);
+    Inbox inbox;
+    inbox.attach(server);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     const QByteArray p = QFile::encodeName(socket);
     memcpy(addr.sun_path, p.constData(), static_cast<size_t>(p.size()));
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    QTest::qWait(kHandoverWaitMs + 300);
+    // Meanwhile the others are served.
+    EXPECT_EQ(sendHandover(socket, "/x.jpg"), HandoverResult::Delivered);
+    ::usleep((kHandoverWaitMs + 300) * 1000);
     char b;
-    EXPECT_EQ(::recv(fd, &b, 1, MSG_DONTWAIT), 0) << "closed by the server";
+    EXPECT_EQ(::recv(fd, &b, 1, MSG_DONTWAIT), 0) << "closed by the server, unanswered";
     ::close(fd);
-    EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(sendAndServe(socket, "/x.jpg", &spy), HandoverResult::Delivered);
+    EXPECT_EQ(inbox.got(), std::vector<QByteArray>{"/x.jpg"});
 }
 
 } // namespace

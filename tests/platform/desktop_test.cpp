@@ -10,9 +10,12 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTest>
 #include <QWidget>
 
-#include "platform/media_player.h"
+#include "platform/desktop/desktop_icon_provider.h"
+#include "platform/desktop/qt_media_player.h"
 
 namespace {
 
@@ -134,6 +137,48 @@ TEST(MediaPlayer, PauseAndKeys) {
     player->stop();
     ASSERT_TRUE(waitForValue(play, kPlayStopped, 10000));
     EXPECT_EQ(values(open).count(kOpenMediaOpen), 1) << "stopping does not announce open again";
+
+    // The same file opened again after a stop is opened again: the viewer
+    // starts playing on "open", so it must come every time.
+    open.clear();
+    player->setUrl(clip);
+    ASSERT_TRUE(waitForValue(open, kOpenMediaOpen, 10000));
+}
+
+// The arrows belong to the viewer's key map: a click on the transport bar must
+// leave the keyboard with the list or with the player, which hands its keys on
+// (keyDown), never with a slider that would seek on them.
+TEST(MediaPlayer, TransportBarTakesNoFocus) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* list = new QWidget(&window);
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setGeometry(0, 0, 100, 300);
+    QWidget panel(&window);
+    panel.setGeometry(100, 0, 300, 300);
+    auto player = createMediaPlayer(&panel);
+    player->setObjectRects(QRect(0, 0, 300, 300));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    list->setFocus();
+    auto* bar = player->widget()->findChild<QWidget*>(QStringLiteral("WMPControls"));
+    ASSERT_NE(bar, nullptr);
+    const auto controls = bar->findChildren<QWidget*>();
+    ASSERT_FALSE(controls.isEmpty());
+    QSignalSpy keys(player.get(), &MediaPlayer::keyDown);
+    for (QWidget* c : controls) {
+        const char* kind = c->metaObject()->className();
+        EXPECT_EQ(c->focusPolicy(), Qt::NoFocus) << kind;
+        list->setFocus();
+        QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == list || focus == player->widget()) << "after a click on " << kind;
+        keys.clear();
+        QTest::keyClick(focus, Qt::Key_Down);
+        if (focus == player->widget()) {
+            EXPECT_EQ(keys.count(), 1) << "the player hands the key on";
+        }
+    }
 }
 
 // A third of a second of a 440 Hz tone, 8 kHz, 16-bit mono PCM.
@@ -204,3 +249,21 @@ TEST(MediaPlayer, NullPlayerHoldsProperties) {
 }
 
 } // namespace
+
+namespace telvarin::platform {
+namespace {
+
+TEST(DesktopIcons, EveryExistingPathGetsAnIcon) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QFile f(tmp.path() + "/a.unknownextension");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    DesktopIconProvider provider;
+    for (const QString& path : {tmp.path(), f.fileName()}) {
+        const QIcon icon = provider.smallIcon(path);
+        EXPECT_FALSE(icon.pixmap(16).isNull()) << path.toStdString();
+    }
+}
+
+} // namespace
+} // namespace telvarin::platform

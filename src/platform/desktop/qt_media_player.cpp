@@ -22,7 +22,8 @@
 #include <QVideoWidget>
 #include <QWidget>
 
-#include "platform/media_player.h"
+#include "platform/desktop/qt_media_player.h"
+#include "platform/native_path.h"
 
 namespace telvarin::platform {
 namespace {
@@ -33,6 +34,12 @@ int shiftBits(Qt::KeyboardModifiers m) {
     if (m & Qt::ControlModifier) s |= kShiftCtrl;
     if (m & Qt::AltModifier) s |= kShiftAlt;
     return s;
+}
+
+// A file URL from the path's own bytes (percent-encoded), so that a name that
+// is not UTF-8 still names its file.
+QUrl fileUrl(const QString& path) {
+    return QUrl::fromEncoded(QByteArrayLiteral("file://") + encodePath(path).toPercentEncoding("/"));
 }
 
 class QtMediaPlayer final : public MediaPlayer {
@@ -92,7 +99,10 @@ public:
             return;
         }
         setOpenState(kOpenMediaChanging);
-        player_.setSource(QUrl::fromLocalFile(path));
+        // The toolkit ignores a source equal to the one it holds, so the same
+        // file opened again after a stop would never report "open": unload first.
+        player_.setSource(QUrl());
+        player_.setSource(fileUrl(path));
     }
 
     int openState() const override { return openState_; }
@@ -176,6 +186,11 @@ private:
         connect(volumeSlider_, &QSlider::valueChanged, this, [this](int v) {
             if (v != MediaPlayer::volume()) setVolume(v);
         });
+        // The keys belong to the viewer's key map (arrows walk the list): the
+        // bar is worked with the pointer only and never takes the focus.
+        for (QWidget* w : {static_cast<QWidget*>(playButton_), static_cast<QWidget*>(position_),
+                           static_cast<QWidget*>(volumeSlider_)})
+            w->setFocusPolicy(Qt::NoFocus);
         h->addWidget(playButton_);
         h->addWidget(position_, 1);
         h->addWidget(volumeSlider_);

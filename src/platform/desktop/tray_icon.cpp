@@ -1,4 +1,4 @@
-#include "platform/tray_icon.h"
+#include "platform/desktop/tray_icon.h"
 
 #include <QSystemTrayIcon>
 

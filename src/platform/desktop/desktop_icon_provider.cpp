@@ -1,4 +1,4 @@
-#include "platform/icon_provider.h"
+#include "platform/desktop/desktop_icon_provider.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "platform/file_attributes.h"
+#include "platform/native_path.h"
 
 namespace telvarin::platform {
 namespace {
@@ -53,13 +54,15 @@ struct DesktopIconProvider::Impl {
     QFileIconProvider provider;
 };
 
-DesktopIconProvider::DesktopIconProvider() : impl_(new Impl) {}
+DesktopIconProvider::DesktopIconProvider() : impl_(std::make_unique<Impl>()) {}
 
-DesktopIconProvider::~DesktopIconProvider() { delete impl_; }
+DesktopIconProvider::~DesktopIconProvider() = default;
 
 QIcon DesktopIconProvider::smallIcon(const QString& path)
 {
-    const QFileInfo info(path);
+    // The theme looks at the name and the contents; a name with bytes that are
+    // not UTF-8 is looked up by its readable form.
+    const QFileInfo info(displayText(path));
     QIcon icon = impl_->provider.icon(info);
     // A theme icon can exist by name and still draw nothing when the theme
     // lacks the picture; only an icon that renders counts.

@@ -1,0 +1,342 @@
+#include "app/viewer.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include "app/viewer_messages.h"
+#include "browser/listing.h"
+#include "browser/paths.h"
+#include "platform/file_attributes.h"
+#include "platform/ini_file.h"
+#include "platform/media_player.h"
+#include "platform/native_path.h"
+#include "platform/runtime_paths.h"
+
+namespace telvarin {
+
+Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvider& icons, QObject* parent)
+    : QObject(parent), start_(start), window_(window) {
+    setObjectName(QStringLiteral("Viewer"));
+    auto timer = [this](const char* name, int interval) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QLatin1String(name));
+        t->setInterval(interval);
+        return t;
+    };
+    Timer1 = timer("Timer1", kTimer1IntervalMs);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (AutoHideCheck()) HideToTray();
+    });
+    TimGarbageCollector = timer("TimGarbageCollector", kGarbageCollectorIntervalMs);
+    timMMF = timer("timMMF", kMmfIntervalMs);
+    TimWaitCursor = timer("TimWaitCursor", kWaitCursorIntervalMs);
+
+    browser_ = std::make_unique<browser::FolderBrowser>(state_.browser, icons);
+    browser_->setHooks(this);
+    nullPlayer_ = std::make_unique<platform::NullMediaPlayer>();
+    player_ = nullPlayer_.get();
+}
+
+Viewer::~Viewer() {
+    Shutdown();
+    browser_->setHooks(nullptr);
+}
+
+void Viewer::setPlayer(platform::MediaPlayer* player) {
+    player_ = player ? player : nullPlayer_.get();
+}
+
+void Viewer::Start() {
+    if (started_) return;
+    started_ = true;
+
+    // 1. Fields. The search box starts hidden, with no filter text.
+    state_.shell.monitorCount = std::max(1, static_cast<int>(window_.availableScreenAreas().size()));
+    window_.setSearchBoxVisible(false);
+    state_.browser.lastFilterText.clear();
+
+    // 2. The notification-area icon.
+    window_.showTrayIcon();
+
+    // 3. Prefix of the temporary files, in the private folder, which is made
+    // (or refused, when someone else made it) now rather than at its first use.
+    state_.crypto.tempPrefix = platform::privateTempFolder() + QStringLiteral("/msidtf");
+    QString folderError;
+    if (!platform::privateFolder(&folderError))
+        std::fprintf(stderr, "telvarin: private folder refused: %s\n", qPrintable(folderError));
+
+    // 5. Settings.
+    settings_ = std::make_unique<platform::IniFile>(start_.settingsPath, QLatin1String(kSettingsSection));
+    QString error;
+    if (!settings_->load(&error)) {
+        // Saving defaults over a file we could not read would lose it.
+        settingsUnreadable_ = true;
+        std::fprintf(stderr, "telvarin: cannot read %s: %s; it will not be overwritten\n",
+                     qPrintable(platform::displayText(start_.settingsPath)), qPrintable(error));
+    }
+    SettingsContext ctx;
+    ctx.primaryScreen = window_.primaryScreenSize();
+    ctx.programPath = start_.programPath;
+    ctx.homeFolder = WithTrailingBackslash(platform::decodePath(qgetenv("HOME")));
+    ctx.programVersion = start_.programVersion;
+    const LoadedSettings loaded = LoadSettings(*settings_, state_, ctx);
+    window_.applyPlacement(BoundedPlacement(loaded.placement, window_.availableScreenAreas()));
+    window_.setMenuChecked(MenuCheck::AutoHide, state_.shell.autoHide);
+    window_.setMenuChecked(MenuCheck::AutoAjustar, state_.view.autoAjustar);
+    window_.setMenuChecked(MenuCheck::FindeCarpeta, state_.browser.continueNextFolder);
+    window_.setMenuChecked(MenuCheck::SmartOrder, state_.browser.smartOrder);
+    window_.setMenuChecked(MenuCheck::CopyMode, state_.files.copyMode);
+    window_.setMenuChecked(MenuCheck::MoveMode, !state_.files.copyMode);
+    window_.setMenuChecked(MenuCheck::MoveVexingCursor, loaded.modeVexingCursor);
+    window_.setMenuChecked(MenuCheck::EXIFinPicture, loaded.exifInPicture);
+    window_.setCopyFileHint(CopyButtonHint(state_.files.copyMode, platform::displayText(state_.files.folderDefault)));
+
+    // 10.-12. The command line.
+    state_.shell.returnPath.clear();
+    state_.shell.visiting = false;
+    const CommandLine cl = ProcessCommandLine(start_.args, start_.cwd, state_.shell, *this);
+    if (cl.anyArgument) state_.shell.showPending = true;
+
+    // 13. The start target: the argument, else the remembered file.
+    const QString target = cl.startTarget.value_or(loaded.startTarget);
+    if (cl.autorun) AutorunOpen();
+    else if (!target.isEmpty() && pathExists(target)) browser_->OpenPath(target);
+
+    // 15. Shown only when started with an argument. Without a notification
+    // area a hidden window could never be reached again: it starts minimised.
+    if (state_.shell.showPending) ShowFromTray();
+    else if (!window_.trayAvailable()) window_.hideToTray(false, false);
+
+    // 16. The temporary-file sweep.
+    state_.crypto.tempFilesPending = true;
+    TimGarbageCollector->start();
+}
+
+void Viewer::windowShown() {
+    if (!Timer1->isActive()) Timer1->start();
+}
+
+void Viewer::ShowFromTray() {
+    state_.view.vexingCount = 0;
+    state_.shell.showPending = false;
+    window_.showAndActivate();
+    windowShown();
+    if (browser_->selectedRow() >= 0 && state_.view.contentKind == ContentKind::Video &&
+        player_->playState() == platform::kPlayPaused)
+        player_->play();
+}
+
+void Viewer::HideToTray() {
+    Timer1->stop();
+    if (player_->playState() == platform::kPlayPlaying) player_->pause();
+    window_.hideToTray(window_.trayAvailable(), state_.view.contentKind == ContentKind::Video);
+    window_.closeToolWindows();
+    state_.shell.pointerEntered = false;
+    window_.abortPasswordPrompts();
+}
+
+bool Viewer::AutoHideCheck() {
+    return telvarin::AutoHideCheck(state_.shell, state_.view, *this);
+}
+
+void Viewer::AutorunOpen() {
+    const QString folder = browser::FolderOfPath(start_.programPath);
+    if (!folder.isEmpty() && folder != state_.browser.currentFolder) browser_->ListFolder(folder);
+    const browser::FileListModel& m = *browser_->model();
+    for (int row = m.count() - 1; row >= 0; --row) {
+        if (m.entry(row).kind != browser::EntryKind::Folder) continue;
+        // Entering the folder: list it and select its first entry.
+        browser_->selectRow(row);
+        browser_->OpenPath(state_.browser.currentFolder + m.caption(row) + QLatin1Char('/'));
+        return;
+    }
+}
+
+bool Viewer::Shutdown() {
+    if (!started_ || shutDown_) return true;
+    shutDown_ = true;
+    bool saved = true;
+    // 1. Settings first, so that nothing below can lose them.
+    SaveSettings(*settings_, state_, snapshot(), start_.programVersion);
+    QString error;
+    if (settingsUnreadable_) {
+        saved = false;
+    } else if (!settings_->save(&error)) {
+        std::fprintf(stderr, "telvarin: cannot save %s: %s\n", qPrintable(platform::displayText(settings_->path())),
+                     qPrintable(error));
+        saved = false;
+    }
+    // 2.-3.
+    state_.browser.iconKeys.clear();
+    state_.browser.ignoredExtensions.clear();
+    Timer1->stop();
+    TimGarbageCollector->stop();
+    // 4.
+    window_.removeTrayIcon();
+    // 5.
+    const int ps = player_->playState();
+    if (ps == platform::kPlayPaused || ps == platform::kPlayPlaying) player_->stop();
+    player_->setUrl(QString());
+    // 6.
+    if (state_.view.fullScreen) {
+        state_.view.fullScreen = false;
+        window_.leaveFullScreen();
+    }
+    return saved;
+}
+
+WindowSnapshot Viewer::snapshot() const {
+    WindowSnapshot w;
+    w.placement = window_.placement();
+    w.modeVexingCursor = window_.menuChecked(MenuCheck::MoveVexingCursor);
+    w.exifInPicture = window_.menuChecked(MenuCheck::EXIFinPicture);
+    if (browser_->selectedRow() >= 0) w.selectedName = browser_->selectedCaption();
+    return w;
+}
+
+void Viewer::endProgram() {
+    Timer1->stop();
+    // Queued: the end comes after the event being handled, never inside it.
+    QMetaObject::invokeMethod(this, &Viewer::programEndRequested, Qt::QueuedConnection);
+}
+
+std::vector<QByteArray> Viewer::takeUnhandledHandovers() {
+    ending_ = true;
+    QCoreApplication::sendPostedEvents(this, ViewerMessage::eventType());
+    return std::move(unhandledHandovers_);
+}
+
+// ---- messages -------------------------------------------------------------
+
+bool Viewer::event(QEvent* e) {
+    if (e->type() == ViewerMessage::eventType()) {
+        const auto* m = static_cast<ViewerMessage*>(e);
+        if (m->number == WM_TRAYICON) {
+            if (m->lParam == kTrayLeftDoubleClick) ShowFromTray();
+            else if (m->lParam == kTrayRightButtonUp) endProgram();
+        } else {
+            handleMessage(m->number, m->wParam, m->payload);
+        }
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void Viewer::handleMessage(int number, qint64 wParam, const QByteArray& payload) {
+    if (ending_) {
+        // The loop has stopped: a path handed over now is opened by a new start.
+        if (number == WM_HANDOVER) unhandledHandovers_.push_back(payload);
+        return;
+    }
+    switch (number) {
+    case WM_HANDOVER:
+        HandOver(platform::decodePath(payload), state_.shell, *this);
+        break;
+    case WM_PAGEUP_AGAIN:
+        pageAgain(Qt::Key_PageUp, wParam);
+        break;
+    case WM_PAGEDOWN_AGAIN:
+        pageAgain(Qt::Key_PageDown, wParam);
+        break;
+    case WM_CHECK_FULLSCREEN:
+        checkFullScreen();
+        break;
+    case WM_REPLAY:
+        player_->play();
+        break;
+    case WM_FOLDER_CHANGED:
+        browser_->RelistKeepingSelection();
+        break;
+    default:
+        break;
+    }
+}
+
+void Viewer::pageAgain(int key, qint64 postedIndex) {
+    const int row = browser_->selectedRow();
+    if (row != postedIndex) return;
+    if (key == Qt::Key_PageUp && row <= 0) return;
+    if (key == Qt::Key_PageDown && row >= browser_->model()->count() - 1) return;
+    window_.sendKeyToList(key);
+}
+
+void Viewer::checkFullScreen() {
+    if (!state_.view.fullScreen) return;
+    const int row = browser_->selectedRow();
+    if (row >= 0 && browser_->model()->entry(row).kind == browser::EntryKind::File) return;
+    state_.view.fullScreen = false;
+    window_.leaveFullScreen();
+}
+
+// ---- ShellPorts -----------------------------------------------------------
+
+bool Viewer::pathExists(const QString& path) {
+    return platform::isFolder(path) || platform::isExistingFile(path);
+}
+
+void Viewer::showError(const QString& text) {
+    // From the event loop: a box opened while the window is still being built
+    // would hold everything behind it.
+    QMetaObject::invokeMethod(this, [this, text] { window_.showError(text); }, Qt::QueuedConnection);
+}
+
+void Viewer::openPath(const QString& path) {
+    browser_->OpenPath(path);
+}
+
+QString Viewer::currentPosition() {
+    return state_.browser.currentFolder + (browser_->selectedRow() >= 0 ? browser_->selectedCaption() : QString());
+}
+
+QRect Viewer::windowRect() {
+    return window_.frameRect();
+}
+
+QPoint Viewer::pointerPos() {
+    return window_.pointerPos();
+}
+
+// ---- ListingHooks ---------------------------------------------------------
+
+void Viewer::leavingFolder() {
+    CryptoState& c = state_.crypto;
+    if (!c.folderPassword.isEmpty() && c.forgetPasswordOnLeave) c.folderPassword.clear();
+}
+
+void Viewer::hideFloatingLabels() {
+    window_.hideFloatingLabels();
+}
+
+void Viewer::showingFolder(const QString& folder) {
+    (void)folder;  // the full-screen banner arrives with the full-screen window
+}
+
+void Viewer::setChooseFolderHint(const QString& hint) {
+    window_.setChooseFolderHint(platform::displayText(hint));
+}
+
+void Viewer::setWindowCaption(const QString& caption) {
+    const QString shown = platform::displayText(caption);
+    window_.setCaption(shown);
+    if (!start_.captionLog.isEmpty()) {
+        QFile f(start_.captionLog);
+        if (f.open(QIODevice::Append)) f.write(shown.toUtf8() + '\n');
+    }
+}
+
+void Viewer::setSmartOrderChecked(bool checked) {
+    window_.setMenuChecked(MenuCheck::SmartOrder, checked);
+}
+
+void Viewer::scrollToRow(int row) {
+    window_.scrollToRow(row);
+}
+
+void Viewer::focusListIfShown() {
+    if (window_.isShown() && !state_.view.fullScreen) window_.focusList();
+}
+
+} // namespace telvarin

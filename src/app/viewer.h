@@ -1,0 +1,157 @@
+#pragma once
+// Viewer: the controller behind the main window. It owns the state record, the
+// settings store, the folder browser and the timers, runs the window's life
+// (creation order, hand-over, AutoHide, hide and show, shutdown) and handles
+// the private messages (app/viewer_messages.h). It needs no widget: it reaches
+// the window through a WindowPort and the player through the MediaPlayer
+// interface, so tests drive it with fakes.
+//
+// Life:
+//   Viewer viewer(start, windowPort, iconProvider);  // nothing happens yet
+//   viewer.setPlayer(&player);                       // optional (NullMediaPlayer by default)
+//   viewer.Start();                                  // the creation order
+//   ... event loop: messages are posted to the viewer (postViewerMessage)
+//   viewer.Shutdown();                               // once; the destructor too
+//
+// Thread: the user-interface thread.
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+#include "app/settings.h"
+#include "app/shell.h"
+#include "app/window_port.h"
+#include "browser/listing_hooks.h"
+#include "state/viewer_state.h"
+
+class QTimer;
+
+namespace telvarin::platform {
+class IconProvider;
+class IniFile;
+class MediaPlayer;
+class NullMediaPlayer;
+}
+namespace telvarin::browser {
+class FolderBrowser;
+}
+
+namespace telvarin {
+
+// How the program was started.
+struct ViewerStart {
+    QStringList args;        // the command-line arguments, program name excluded (decodePath)
+    QString cwd;             // the working folder, to make relative paths absolute
+    QString programPath;     // the program's own full path
+    QString programVersion;  // FileVersionString of the program (may be empty)
+    QString settingsPath;    // the settings file
+    QString captionLog;      // when set, every caption is appended to this file (tests)
+};
+
+// The AutoHide tick. 10 ms is the shortest interval common desktop timers
+// deliver and far below what a hand leaving the window takes; a 1 ms tick would
+// ask the display server for the pointer 1000 times a second for nothing.
+inline constexpr int kTimer1IntervalMs = 10;
+inline constexpr int kGarbageCollectorIntervalMs = 5000;
+inline constexpr int kMmfIntervalMs = 1000;
+inline constexpr int kWaitCursorIntervalMs = 100;
+
+class Viewer final : public QObject, private ShellPorts, private browser::ListingHooks {
+    Q_OBJECT
+public:
+    Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvider& icons,
+           QObject* parent = nullptr);
+    ~Viewer() override;
+
+    // The player the viewer drives; must outlive the viewer. nullptr: none.
+    void setPlayer(platform::MediaPlayer* player);
+
+    // The creation order: fields, notification icon, settings, command line,
+    // start target, showing, sweep timer. An invalid argument's error box is
+    // shown from the event loop, never from inside this call.
+    void Start();
+
+    // Operations used by other parts of the program.
+    void ShowFromTray();
+    void HideToTray();
+    bool AutoHideCheck();
+    void AutorunOpen();
+    // The shutdown order; runs once. Returns false when the settings could not
+    // be saved (the reason is printed on standard error), also when the file
+    // could not be read at start: it is then left as it is.
+    bool Shutdown();
+
+    // The window was shown or restored (starts the AutoHide tick).
+    void windowShown();
+    // The program must end: the end is requested (queued) through programEndRequested.
+    void endProgram() override;
+
+    // Hand-overs received but never handled because the program is ending:
+    // call once the event loop has stopped; the names, in their bytes, are
+    // taken out of the queue.
+    std::vector<QByteArray> takeUnhandledHandovers();
+
+    ViewerState& state() { return state_; }
+    const ViewerState& state() const { return state_; }
+    browser::FolderBrowser& folderBrowser() { return *browser_; }
+    platform::MediaPlayer& player() { return *player_; }
+    const ViewerStart& start() const { return start_; }
+
+    // The timers, by the names the rest of the program uses.
+    QTimer* Timer1 = nullptr;
+    QTimer* TimGarbageCollector = nullptr;
+    QTimer* timMMF = nullptr;
+    QTimer* TimWaitCursor = nullptr;
+
+signals:
+    // The program must end (close button, tray context request, AutoHide at
+    // the end of a one-file visit). The entry quits the event loop on it.
+    void programEndRequested();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void handleMessage(int number, qint64 wParam, const QByteArray& payload);
+    void pageAgain(int key, qint64 postedIndex);
+    void checkFullScreen();
+    WindowSnapshot snapshot() const;
+
+    // ShellPorts
+    bool pathExists(const QString& path) override;
+    void showError(const QString& text) override;
+    void openPath(const QString& path) override;
+    QString currentPosition() override;
+    void autorunOpen() override { AutorunOpen(); }
+    void showFromTray() override { ShowFromTray(); }
+    QRect windowRect() override;
+    QPoint pointerPos() override;
+
+    // ListingHooks
+    void leavingFolder() override;
+    void hideFloatingLabels() override;
+    void showingFolder(const QString& folder) override;
+    void setChooseFolderHint(const QString& hint) override;
+    void setWindowCaption(const QString& caption) override;
+    void setSmartOrderChecked(bool checked) override;
+    void scrollToRow(int row) override;
+    void focusListIfShown() override;
+
+    ViewerState state_;
+    ViewerStart start_;
+    WindowPort& window_;
+    std::unique_ptr<platform::IniFile> settings_;
+    std::unique_ptr<browser::FolderBrowser> browser_;
+    std::unique_ptr<platform::NullMediaPlayer> nullPlayer_;
+    platform::MediaPlayer* player_ = nullptr;
+    bool started_ = false;
+    bool shutDown_ = false;
+    bool ending_ = false;              // the event loop has stopped: hand-overs are kept, not handled
+    std::vector<QByteArray> unhandledHandovers_;
+    bool settingsUnreadable_ = false;  // the file exists but could not be read
+};
+
+} // namespace telvarin
