@@ -106,7 +106,10 @@ bool Open(Tiff& t, std::span<const uint8_t> bytes, const Limits& limits)
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(limits.maxAllocation));
     TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffError, &t.file);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffWarning, &t.file);
-    t.tif = TIFFClientOpenExt("picture", "rm", &t.file, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+    // Mapped: libtiff reads strips and tiles straight from the bytes in
+    // memory. Its unmapped path also refuses uncompressed tiles smaller than
+    // the 1 KiB it reads at least (a 16 x 16 RGB tile holds 768 bytes).
+    t.tif = TIFFClientOpenExt("picture", "r", &t.file, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
                               TiffUnmap, opts);
     TIFFOpenOptionsFree(opts);
     return t.tif != nullptr;

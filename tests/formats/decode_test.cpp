@@ -169,6 +169,90 @@ TEST(Formats, TiffFacts)
     EXPECT_TRUE(lsb->ImageProperties().options & ioReversed);
 }
 
+// An uncompressed tiled TIFF (little-endian, 8 bits a sample) of a known
+// pattern: sample k of pixel (x, y) is (x * 4 + y * 5 + k * 60) mod 256.
+std::vector<uint8_t> TiledTiff(uint32_t width, uint32_t height, uint32_t tile, uint16_t samples)
+{
+    std::vector<uint8_t> f;
+    auto u16 = [&](uint32_t v) { f.insert(f.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const uint32_t across = (width + tile - 1) / tile, down = (height + tile - 1) / tile;
+    const uint32_t tileBytes = tile * tile * samples;
+    const uint32_t tiles = across * down;
+    const uint16_t entries = 11;
+    const uint32_t ifd = 8, extra = ifd + 2 + entries * 12 + 4;
+    const uint32_t bitsAt = extra, offsetsAt = bitsAt + 8, countsAt = offsetsAt + 4 * tiles, dataAt = countsAt + 4 * tiles;
+    f.insert(f.end(), {'I', 'I', 42, 0});
+    u32(ifd);
+    u16(entries);
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        u16(tag), u16(type), u32(count);
+        if (type == 3 && count == 1)
+            u16(value), u16(0);
+        else
+            u32(value);
+    };
+    entry(256, 4, 1, width);
+    entry(257, 4, 1, height);
+    if (samples == 1) entry(258, 3, 1, 8); else entry(258, 3, samples, bitsAt);
+    entry(259, 3, 1, 1);                       // no compression
+    entry(262, 3, 1, samples == 1 ? 1 : 2);    // black is zero, or RGB
+    entry(277, 3, 1, samples);
+    entry(284, 3, 1, 1);                       // samples interleaved
+    entry(322, 4, 1, tile);
+    entry(323, 4, 1, tile);
+    entry(324, 4, tiles, tiles == 1 ? dataAt : offsetsAt);
+    entry(325, 4, tiles, tiles == 1 ? tileBytes : countsAt);
+    u32(0);
+    for (int i = 0; i < 4; ++i) u16(8);
+    for (uint32_t t = 0; t < tiles; ++t) u32(dataAt + t * tileBytes);
+    for (uint32_t t = 0; t < tiles; ++t) u32(tileBytes);
+    for (uint32_t ty = 0; ty < down; ++ty)
+        for (uint32_t tx = 0; tx < across; ++tx)
+            for (uint32_t y = ty * tile; y < (ty + 1) * tile; ++y)
+                for (uint32_t x = tx * tile; x < (tx + 1) * tile; ++x)
+                    for (uint32_t k = 0; k < samples; ++k) f.push_back(uint8_t(x * 4 + y * 5 + k * 60));
+    return f;
+}
+
+struct TileCase {
+    const char* name;
+    uint32_t width, height, tile;
+    uint16_t samples;
+};
+
+void PrintTo(const TileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UncompressedTiles : public ::testing::TestWithParam<TileCase> {};
+
+// Small tiles hold fewer bytes than libtiff's smallest read buffer; they
+// must read as well as large ones.
+TEST_P(UncompressedTiles, DecodeWhateverTheirSize)
+{
+    const TileCase& c = GetParam();
+    auto reader = CreateTIFFGraphic();
+    reader->LoadFromMemory(TiledTiff(c.width, c.height, c.tile, c.samples));
+    const Bitmap& bmp = reader->bitmap();
+    ASSERT_EQ(bmp.width(), c.width);
+    ASSERT_EQ(bmp.height(), c.height);
+    for (uint32_t y = 0; y < c.height; ++y)
+        for (uint32_t x = 0; x < c.width; ++x) {
+            const auto px = bmp.PixelRgba(x, y);
+            for (uint32_t k = 0; k < 3; ++k)
+                ASSERT_EQ(px[k], uint8_t(x * 4 + y * 5 + (c.samples == 1 ? 0 : k) * 60)) << x << "," << y << " " << k;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, UncompressedTiles,
+    ::testing::Values(TileCase{"rgb_16x16_tiles", 64, 48, 16, 3}, TileCase{"grey_16x16_tiles", 64, 48, 16, 1},
+                      TileCase{"rgb_16x16_tiles_cut_at_the_edges", 40, 20, 16, 3},
+                      TileCase{"rgb_32x32_tiles", 64, 48, 32, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Formats, IconStoredAsPng)
 {
     auto ico = LoadPicture(Fixture("ico-png-256.ico"));
