@@ -95,20 +95,27 @@ std::array<uint8_t, 4> Bitmap::PixelRgba(uint32_t x, uint32_t y) const
     return {0, 0, 0, 0};
 }
 
+void Bitmap::RowToRgb24(uint32_t y, uint8_t* out) const
+{
+    if (format_ == PixelFormat::Rgb24) {
+        std::memcpy(out, row(y), size_t(width_) * 3);
+        return;
+    }
+    for (uint32_t x = 0; x < width_; ++x) {
+        const auto c = PixelRgba(x, y);
+        *out++ = c[0];
+        *out++ = c[1];
+        *out++ = c[2];
+    }
+}
+
 std::vector<uint8_t> Bitmap::ToRgb24() const
 {
     std::vector<uint8_t> out;
     if (empty()) return out;
-    if (format_ == PixelFormat::Rgb24) return std::vector<uint8_t>(pixels_.begin(), pixels_.end());
-    out.resize(size_t(width_) * height_ * 3);
-    uint8_t* o = out.data();
-    for (uint32_t y = 0; y < height_; ++y)
-        for (uint32_t x = 0; x < width_; ++x) {
-            const auto c = PixelRgba(x, y);
-            *o++ = c[0];
-            *o++ = c[1];
-            *o++ = c[2];
-        }
+    const size_t rowBytes = size_t(width_) * 3;
+    out.resize(rowBytes * height_);
+    for (uint32_t y = 0; y < height_; ++y) RowToRgb24(y, out.data() + y * rowBytes);
     return out;
 }
 

@@ -86,6 +86,11 @@ public:
     // The colour of one pixel as R, G, B, A whatever the format.
     std::array<uint8_t, 4> PixelRgba(uint32_t x, uint32_t y) const;
 
+    // Row y as tightly packed R, G, B (alpha dropped, palette applied) into
+    // out, which holds width() * 3 bytes: a picture is converted a row at a
+    // time without a second copy of the whole.
+    void RowToRgb24(uint32_t y, uint8_t* out) const;
+
     // The whole picture as tightly packed R, G, B (alpha dropped, palette applied).
     std::vector<uint8_t> ToRgb24() const;
 

@@ -2,6 +2,7 @@
 
 #include "formats/errors.h"
 #include "formats/registry.h"
+#include "formats/tiff.h"
 
 namespace telvarin::formats::eps {
 
@@ -25,7 +26,18 @@ namespace telvarin::formats {
 bool TEPSGraphic::ReadProperties(Stream& stream, int)
 {
     ResetProperties();
-    return eps::tiffPreview(stream.Rest()).has_value();
+    const auto preview = eps::tiffPreview(stream.Rest());
+    if (!preview) return false;
+    auto tiff = FileFormatList().CreateReader("tif");
+    tiff->SetLimits(limits());
+    Stream previewStream(*preview);
+    if (tiff->ReadProperties(previewStream, 0)) properties_ = tiff->ImageProperties();
+    return true;
+}
+
+void TEPSGraphic::CheckHeader() const
+{
+    CheckTiffHeader(properties_);
 }
 
 void TEPSGraphic::DecodeStream(Stream& stream)

@@ -29,8 +29,11 @@ namespace telvarin::formats {
 class TEPSGraphic : public TGraphicExGraphic {
 public:
     std::string_view ShortName() const override { return eps::kShortName; }
-    // True when the binary header names a preview inside the data.
+    // True when the binary header names a preview inside the data; the
+    // properties are then those of the preview's header.
     bool ReadProperties(Stream& stream, int imageIndex) override;
+    // What the TIFF reader would refuse in the preview's header.
+    void CheckHeader() const override;
     // Data without the binary header (or whose preview lies outside the data)
     // raises "Cannot load image. Invalid or unexpected EPS image format.".
     void DecodeStream(Stream& stream) override;

@@ -77,7 +77,9 @@ void TGraphicExGraphic::LoadFromFile(const std::string& path)
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or device with a picture's name is refused
+    // below instead of being waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EInvalidGraphic(FormatMessage(msg::kCannotReadFile, path));
     struct Closer {
         int fd;

@@ -127,6 +127,12 @@ public:
     // this reader's format. May throw the format's errors on damaged headers.
     virtual bool ReadProperties(Stream& stream, int imageIndex) = 0;
 
+    // After ReadProperties: throws the error DecodeStream would raise for
+    // what the header alone shows this reader cannot decode (a compression or
+    // colour scheme it does not read), so that a picture can be judged
+    // without decoding it. The base accepts every header.
+    virtual void CheckHeader() const {}
+
     // Decodes the picture that starts at the stream's current position into the
     // bitmap. A reader whose ReadProperties rejects the data leaves the bitmap empty
     // and returns, unless its format says otherwise (PNG raises). Throws

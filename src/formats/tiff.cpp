@@ -259,22 +259,19 @@ bool TTIFFGraphic::ReadProperties(Stream& stream, int)
     return true;
 }
 
-void TTIFFGraphic::DecodeStream(Stream& stream)
+void TTIFFGraphic::CheckHeader() const
 {
-    AllocationBudget budget = BeginDecode(stream);
-    ResetProperties();
-    Tiff t;
-    if (!Open(t, stream.Rest(), limits_)) return;
-    FillProperties(t.tif, properties_);
-    t.file.message[0] = 0; // complaints about tags while opening are not decoding faults
-    const auto& p = properties_;
+    CheckTiffHeader(properties_);
+}
 
+void CheckTiffHeader(const TImageProperties& p)
+{
     // Our choice of what to read is made here, before libtiff decodes anything,
     // whatever codecs the installed libtiff happens to carry.
     if (!TiffCompressionSupported(p.compressionCode))
-        throw EInvalidGraphic(FormatMessage(msg::kNotSupported, msg::kCompressionScheme, ShortName()));
+        throw EInvalidGraphic(FormatMessage(msg::kNotSupported, msg::kCompressionScheme, kTiffShortName));
     if (!PhotometricSupported(uint16_t(p.photometric)))
-        throw EInvalidGraphic(FormatMessage(msg::kNotSupported, msg::kColorScheme, ShortName()));
+        throw EInvalidGraphic(FormatMessage(msg::kNotSupported, msg::kColorScheme, kTiffShortName));
     if (p.compressionCode == COMPRESSION_JPEG) {
         if (p.bitsPerSample != 8) throw EGraphicCompression(std::string(msg::kJPEGDataPrecision));
         const uint32_t expected = p.photometric == PHOTOMETRIC_SEPARATED ? 4
@@ -297,7 +294,18 @@ void TTIFFGraphic::DecodeStream(Stream& stream)
         } else if (p.rowsPerStrip < p.height && (p.rowsPerStrip == 0 || p.rowsPerStrip % (8 * vs)))
             throw EGraphicCompression(std::string(msg::kJPEGStripSize));
     }
+}
 
+void TTIFFGraphic::DecodeStream(Stream& stream)
+{
+    AllocationBudget budget = BeginDecode(stream);
+    ResetProperties();
+    Tiff t;
+    if (!Open(t, stream.Rest(), limits_)) return;
+    FillProperties(t.tif, properties_);
+    t.file.message[0] = 0; // complaints about tags while opening are not decoding faults
+    const auto& p = properties_;
+    CheckHeader();
     budget.CheckDimensions(p.width, p.height);
     ProgressStart(stage::kPreparing);
 

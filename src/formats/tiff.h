@@ -12,15 +12,23 @@
 
 namespace telvarin::formats {
 
+inline constexpr std::string_view kTiffShortName = "TIF/TIFF";
+
 class TTIFFGraphic : public TGraphicExGraphic {
 public:
-    std::string_view ShortName() const override { return "TIF/TIFF"; }
+    std::string_view ShortName() const override { return kTiffShortName; }
     bool ReadProperties(Stream& stream, int imageIndex) override;
+    void CheckHeader() const override;
     void DecodeStream(Stream& stream) override;
 };
 
 // Whether a TIFF compression code (tag 259) is one this viewer reads.
 bool TiffCompressionSupported(uint32_t code);
+
+// Throws the error the TIFF decode raises for what these header facts show it
+// cannot decode (compression, colour scheme, JPEG layout); TTIFFGraphic's
+// CheckHeader, shared with the readers that embed a TIFF picture.
+void CheckTiffHeader(const TImageProperties& properties);
 
 std::unique_ptr<TGraphicExGraphic> CreateTIFFGraphic();
 inline constexpr ReaderClass kTIFFGraphicClass{"TTIFFGraphic", &CreateTIFFGraphic, false};

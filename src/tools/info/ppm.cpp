@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <exception>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -29,18 +28,25 @@ int RunPpm(const std::vector<std::string>& argsIn)
         auto reader = LoadPicture(file, options);
         if (reader->Empty()) throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, reader->ShortName()));
         const Bitmap& bmp = reader->bitmap();
-        // Rgb24 rows are written as they are; other formats are converted first.
-        std::vector<uint8_t> converted;
-        if (bmp.format() != PixelFormat::Rgb24) converted = bmp.ToRgb24();
-        const std::span<const uint8_t> rgb = converted.empty() ? std::span<const uint8_t>(bmp.pixels())
-                                                                 : std::span<const uint8_t>(converted);
         FILE* f = out == "-" ? stdout : std::fopen(out.c_str(), "wb");
         if (!f) {
             std::fprintf(stderr, "%s: cannot write\n", out.c_str());
             return 1;
         }
         std::fprintf(f, "P6\n%u %u\n255\n", bmp.width(), bmp.height());
-        const bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+        // Rgb24 pixels are written as they are; other formats a row at a time
+        // through one row buffer, so that the output costs no second copy of
+        // the picture (which would double the memory of the largest decode).
+        bool ok = true;
+        if (bmp.format() == PixelFormat::Rgb24) {
+            ok = std::fwrite(bmp.pixels().data(), 1, bmp.pixels().size(), f) == bmp.pixels().size();
+        } else {
+            std::vector<uint8_t> row(size_t(bmp.width()) * 3);
+            for (uint32_t y = 0; ok && y < bmp.height(); ++y) {
+                bmp.RowToRgb24(y, row.data());
+                ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+            }
+        }
         const bool closed = f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
         if (!ok || !closed) {
             std::fprintf(stderr, "%s: cannot write\n", out.c_str());
