@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Encrypts and decrypts one large file with telvarin-crypt and with
 # `openssl enc -bf-ecb` (same 16-byte key, raw key, no padding options), and
-# reports wall time and peak memory of each run from /usr/bin/time -v.
+# reports wall time and peak memory of each run from /usr/bin/time -v. Then
+# re-keys the file in one pass (`rekey`) against the two steps that pass
+# replaces (decrypt to disk, then encrypt), and gives the ratio.
 #
 #   bench/crypto/compare_file.sh [SIZE_MIB] [BUILD_DIR]
 #
@@ -42,6 +44,9 @@ run() {
   sys=$(sed -n 's/.*System time (seconds): //p' "$work/time.txt")
   rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
   printf '%-40s %10s %7.2f s %7.2f s %9s KiB\n' "$label" "$wall" "$user" "$sys" "$rss"
+  # For ratios: wall and processor seconds of this run.
+  last_wall=$(echo "$wall" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
+  last_cpu=$(echo "$user $sys" | awk '{ print $1 + $2 }')
 }
 
 echo "file: ${size_mib} MiB, $(nproc) cores"
@@ -54,3 +59,15 @@ run "openssl enc -bf-ecb (encrypt)" "${ossl[@]}" -e -in "$work/ref.bin" -out "$w
 run "openssl enc -bf-ecb -d (decrypt)" "${ossl[@]}" -d -in "$work/ref.bf" -out "$work/ref.out"
 cmp "$work/ref.out" "$work/ref.bin"
 run "openssl enc -bf-ecb (encrypt) + sync" sh -c "$(printf '%q ' "${ossl[@]}") -e -in '$work/ref.bin' -out '$work/ref2.bf' && sync"
+
+# Re-key: one streamed pass from the old container to the new one, against
+# the two steps it replaces, on the same file in the same run.
+mkdir "$work/folder"
+mv "$work/big.bin" "$work/folder/big.bin"
+"$tool" encrypt -q --password-file "$work/.pw" "$work/folder/big.bin" > /dev/null
+printf '%s\n' "other-password16" > "$work/.pw2"
+run "two steps: decrypt, then encrypt" sh -c "'$tool' decrypt -q --password-file '$work/.pw' '$work/folder/big.bin_' >/dev/null && '$tool' encrypt -q --password-file '$work/.pw' '$work/folder/big.bin' >/dev/null"
+two_wall=$last_wall two_cpu=$last_cpu
+run "telvarin-crypt rekey (one pass)" "$tool" rekey -q --password-file "$work/.pw" --new-password-file "$work/.pw2" "$work/folder"
+awk -v w="$last_wall" -v c="$last_cpu" -v tw="$two_wall" -v tc="$two_cpu" \
+  'BEGIN { printf "rekey against the two steps: wall %.2fx, processor %.2fx\n", w / tw, c / tc }'
