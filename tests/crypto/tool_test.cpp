@@ -31,6 +31,19 @@ namespace {
 
 const std::string kTool = std::string(TELVARIN_BINARY_DIR) + "/src/tools/crypt/telvarin-crypt";
 
+// A sanitizer reserves far more address space than any limit set here.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Run {
     int exitCode;
     std::string out; // standard output and error together
@@ -105,6 +118,9 @@ struct ExitCase {
     int exitCode;
     const char* message; // expected in the output
     const char* prefix = "";
+    // Run under a 1 GiB address-space limit, so that a tool that reads
+    // without bound fails quickly instead of taking every byte of memory.
+    bool memoryLimited = false;
     friend void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -137,7 +153,8 @@ TEST_P(ToolExit, GivesDistinctCodesAndClearMessages)
     replace("{pw}", pw);
     replace("{wrong}", pwWrong);
     replace("{dir}", dir.path().string());
-    const auto r = Tool(args, c.prefix);
+    const std::string limit = c.memoryLimited && !kSanitized ? "prlimit --as=1073741824 " : "";
+    const auto r = Tool(args, limit + c.prefix);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "no control sequence reaches the terminal";
@@ -166,10 +183,8 @@ INSTANTIATE_TEST_SUITE_P(CryptTool, ToolExit, ::testing::Values(
              "not a container (shorter than its 364-byte trailer)"},
     ExitCase{"info_escapes_the_description", "info {dir}/desc.jpg_", 0, "description: a\\x1B[2Jb\\x0Ac\\x5C\n"},
     ExitCase{"password_file_is_a_folder", "encrypt --password-file {dir} {dir}/b.jpg", 4, "Is a directory"},
-    // Read whole, /dev/zero used to take every byte of memory; the limit
-    // turns that into a quick failure.
     ExitCase{"password_file_without_line_break", "encrypt --password-file /dev/zero {dir}/b.jpg", 4,
-             "longer than 1024 bytes", "prlimit --as=1073741824"},
+             "longer than 1024 bytes", "", true},
     ExitCase{"password_from_a_pipe", "encrypt --password-file /dev/fd/3 {dir}/b.jpg 3<&0", 0, "b.jpg_",
              "printf secreto |"},
     ExitCase{"force_goes_with_encrypt_and_decrypt", "verify --force --password-file {pw} {dir}/a.jpg_", 2,
