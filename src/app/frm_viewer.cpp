@@ -6,6 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMouseEvent>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -28,6 +31,8 @@
 
 #include "app/viewer_messages.h"
 #include "browser/listing.h"
+#include "browser/search_filter.h"
+#include "platform/native_path.h"
 #include "platform/desktop/desktop_icon_provider.h"
 #include "platform/desktop/qt_media_player.h"
 #include "platform/desktop/tray_icon.h"
@@ -59,13 +64,6 @@ QLabel* label(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
     return l;
-}
-
-QAction* checkAction(QObject* parent, const char* name, const QString& caption) {
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    a->setCheckable(true);
-    return a;
 }
 
 } // namespace
@@ -185,6 +183,13 @@ public:
                               QMessageBox::Ok);
     }
 
+    void showWarning(const QString& text) override {
+        QMessageBox::warning(w_.isVisible() ? &w_ : nullptr, QLatin1String(kApplicationTitle), text,
+                             QMessageBox::Ok);
+    }
+
+    void setStatus(const QString& text) override { w_.lblStatusBar->setText(text); }
+
     void setMenuChecked(MenuCheck item, bool checked) override { w_.menuAction(item)->setChecked(checked); }
     bool menuChecked(MenuCheck item) const override { return w_.menuAction(item)->isChecked(); }
     void setCopyFileHint(const QString& hint) override { w_.sbCopyFile->setToolTip(hint); }
@@ -205,6 +210,48 @@ public:
         QCoreApplication::sendEvent(w_.lvArchivos, &press);
         QCoreApplication::sendEvent(w_.lvArchivos, &release);
     }
+
+    void postKeyToList(int key) override {
+        QCoreApplication::postEvent(w_.lvArchivos, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(w_.lvArchivos, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    }
+
+    QString searchText() const override { return w_.edtSearch->text(); }
+    void setSearchText(const QString& text) override { w_.edtSearch->setText(text); }
+
+    void setSearchBoxNoMatch(bool noMatch) override {
+        QPalette p = w_.edtSearch->palette();
+        p.setColor(QPalette::Base, noMatch ? QColor(browser::kSearchNoMatchRed, browser::kSearchNoMatchGreen,
+                                                    browser::kSearchNoMatchBlue)
+                                           : w_.palette().color(QPalette::Base));
+        w_.edtSearch->setPalette(p);
+    }
+
+    void selectAllSearchText() override { w_.edtSearch->selectAll(); }
+    void focusSearchBox() override { w_.edtSearch->setFocus(); }
+    void focusPlayer() override {
+        if (w_.WMP) w_.WMP->setFocus();
+    }
+    bool encryptedButtonDown() const override { return w_.sbListEncrypted->isChecked(); }
+    void setEncryptedButtonDown(bool down) override { w_.sbListEncrypted->setChecked(down); }
+
+    void openWithDesktop(const QString& path, const QString& workingFolder) override {
+        (void)workingFolder;  // the desktop starts its program in a folder of its own choosing
+        QDesktopServices::openUrl(
+            QUrl::fromEncoded(QByteArrayLiteral("file://") + platform::encodePath(path).toPercentEncoding("/")));
+    }
+
+    std::optional<QString> chooseFolder(const QString& title) override {
+        QFileDialog dialog(&w_, title);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, false);
+        if (!w_.viewer_->state().browser.currentFolder.isEmpty())
+            dialog.setDirectory(platform::displayText(w_.viewer_->state().browser.currentFolder));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
+
+    browser::BannerLabel* bannerLabel() override { return nullptr; }
 
     void leaveFullScreen() override { w_.showNormal(); }
     void closeToolWindows() override {}
@@ -239,6 +286,7 @@ TfrmViewer::TfrmViewer(const ViewerStart& start, QWidget* parent) : QWidget(pare
     lvArchivos->setModel(browser.model());
     lvArchivos->setSelectionModel(browser.selection());
 
+    wireControls();
     viewer_->Start();
 }
 
@@ -409,14 +457,7 @@ void TfrmViewer::buildNonVisual() {
     DragFilesSrc = new QObject(this);
     DragFilesSrc->setObjectName(QStringLiteral("DragFilesSrc"));
 
-    mnuAutoHide = checkAction(this, "mnuAutoHide", QStringLiteral("&AutoHide"));
-    mnuAutoAjustar = checkAction(this, "mnuAutoAjustar", QStringLiteral("AutoAjustar a tamaño de la &ventana"));
-    mnuFindeCarpeta = checkAction(this, "mnuFindeCarpeta", QStringLiteral("&Fin de Carpeta sigue en Próxima Carpeta"));
-    mnuMoveVexingCursor = checkAction(this, "mnuMoveVexingCursor", QStringLiteral("Correr Cursor cuando moleste"));
-    mnuSmartOrder = checkAction(this, "mnuSmartOrder", QStringLiteral("&Ordenar Archivos Inteligentemente"));
-    mnuEXIFinPicture = checkAction(this, "mnuEXIFinPicture", QStringLiteral("EXIF in Picture"));
-    mnuCopyMode = checkAction(this, "mnuCopyMode", QStringLiteral("Modalidad de Copia de Archivos"));
-    mnuMoveMode = checkAction(this, "mnuMoveMode", QStringLiteral("Modalidad de Mover Archivos"));
+    buildMenus();
 }
 
 void TfrmViewer::layoutPanel() {
@@ -433,6 +474,28 @@ void TfrmViewer::layoutPanel() {
 
 bool TfrmViewer::eventFilter(QObject* watched, QEvent* e) {
     if (watched == Panel && e->type() == QEvent::Resize) layoutPanel();
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        // While a caption is edited the editor has the keys: they never reach here.
+        if (watched == lvArchivos) return viewer_->keyDown(k->key(), k->modifiers());
+        if (watched == edtSearch) return viewer_->edtSearchKeyDown(k->key());
+    }
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+        // The right button on the walk's buttons takes steps of five.
+        auto* b = qobject_cast<QWidget*>(watched);
+        if (watched == sbMoveNext && b->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) {
+            viewer_->execute(browser::Command::MoveDown5);
+            return true;
+        }
+        if (watched == sbMovePrevious && b->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) {
+            viewer_->execute(browser::Command::MoveUp5);
+            return true;
+        }
+    }
+    if (watched == imgQuitarFiltro && e->type() == QEvent::MouseButtonPress) {
+        viewer_->execute(browser::Command::HideSearch);
+        return true;
+    }
     return QWidget::eventFilter(watched, e);
 }
 

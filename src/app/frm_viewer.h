@@ -104,6 +104,12 @@ private:
     void buildRightSide();
     void buildNonVisual();
     void layoutPanel();
+    // The popup menus, from the menu table (frm_viewer_menus.cpp).
+    void buildMenus();
+    // Buttons, list, search box and player to the controller's commands.
+    void wireControls();
+    // Opens a popup menu 20 pixels left of the pointer.
+    void popUp(QMenu* menu);
     QAction* menuAction(MenuCheck item) const;
 
     platform::TrayIcon* trayIcon_ = nullptr;

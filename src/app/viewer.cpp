@@ -7,9 +7,11 @@
 #include <QTimer>
 
 #include "app/viewer_messages.h"
+#include "browser/folder_banner.h"
 #include "browser/listing.h"
 #include "browser/paths.h"
 #include "platform/file_attributes.h"
+#include "platform/folder_watcher.h"
 #include "platform/ini_file.h"
 #include "platform/media_player.h"
 #include "platform/native_path.h"
@@ -36,12 +38,17 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
 
     browser_ = std::make_unique<browser::FolderBrowser>(state_.browser, icons);
     browser_->setHooks(this);
+    navigator_ = std::make_unique<browser::Navigator>(state_.browser, *browser_,
+                                                      static_cast<browser::NavigationPorts&>(*this));
+    search_ = std::make_unique<browser::SearchFilter>(state_.browser, *browser_, static_cast<browser::SearchPorts&>(*this));
+    banner_ = new browser::FolderBanner(this);
     nullPlayer_ = std::make_unique<platform::NullMediaPlayer>();
     player_ = nullPlayer_.get();
 }
 
 Viewer::~Viewer() {
     Shutdown();
+    watcher_.reset();
     browser_->setHooks(nullptr);
 }
 
@@ -181,10 +188,9 @@ bool Viewer::Shutdown() {
     if (ps == platform::kPlayPaused || ps == platform::kPlayPlaying) player_->stop();
     player_->setUrl(QString());
     // 6.
-    if (state_.view.fullScreen) {
-        state_.view.fullScreen = false;
-        window_.leaveFullScreen();
-    }
+    if (state_.view.fullScreen) leaveFullScreen();
+    // 8. The watcher's thread ends before the program does.
+    RestartWatcher(QString());
     return saved;
 }
 
@@ -267,7 +273,12 @@ void Viewer::checkFullScreen() {
     if (!state_.view.fullScreen) return;
     const int row = browser_->selectedRow();
     if (row >= 0 && browser_->model()->entry(row).kind == browser::EntryKind::File) return;
+    leaveFullScreen();
+}
+
+void Viewer::leaveFullScreen() {
     state_.view.fullScreen = false;
+    banner_->finish();
     window_.leaveFullScreen();
 }
 
@@ -311,7 +322,7 @@ void Viewer::hideFloatingLabels() {
 }
 
 void Viewer::showingFolder(const QString& folder) {
-    (void)folder;  // the full-screen banner arrives with the full-screen window
+    showFolderBanner(folder);
 }
 
 void Viewer::setChooseFolderHint(const QString& hint) {

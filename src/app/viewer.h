@@ -24,7 +24,11 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/window_port.h"
+#include "browser/bookmarks.h"
+#include "browser/commands.h"
 #include "browser/listing_hooks.h"
+#include "browser/navigation.h"
+#include "browser/search_filter.h"
 #include "state/viewer_state.h"
 
 class QTimer;
@@ -36,7 +40,11 @@ class MediaPlayer;
 class NullMediaPlayer;
 }
 namespace telvarin::browser {
+class FolderBanner;
 class FolderBrowser;
+}
+namespace telvarin::platform {
+class FolderWatcher;
 }
 
 namespace telvarin {
@@ -59,7 +67,11 @@ inline constexpr int kGarbageCollectorIntervalMs = 5000;
 inline constexpr int kMmfIntervalMs = 1000;
 inline constexpr int kWaitCursorIntervalMs = 100;
 
-class Viewer final : public QObject, private ShellPorts, private browser::ListingHooks {
+class Viewer final : public QObject,
+                     private ShellPorts,
+                     private browser::ListingHooks,
+                     private browser::NavigationPorts,
+                     private browser::SearchPorts {
     Q_OBJECT
 public:
     Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvider& icons,
@@ -89,6 +101,23 @@ public:
     // The program must end: the end is requested (queued) through programEndRequested.
     void endProgram() override;
 
+    // The keys, whatever has the keyboard: the list (editingCaption while a
+    // caption is being edited), the full-screen window, the player. Runs the
+    // command of the key map's row; true when the key is consumed.
+    bool keyDown(int key, Qt::KeyboardModifiers modifiers, bool editingCaption = false);
+    // The player's key event: its shift state converted, then as keyDown.
+    bool WMPKeyDown(int key, int shift);
+    // Runs one command (from a key, a button or a menu item).
+    void execute(browser::Command command);
+    // The search box's own keys (true: consumed) and its text edited by the user.
+    bool edtSearchKeyDown(int key);
+    void searchTextEdited();
+
+    void AddBookmark();
+    void GoToBookmark(bool forward);
+    // The settings saved now, as at the end (adding a bookmark does this).
+    bool SaveSettingsNow();
+
     // Hand-overs received but never handled because the program is ending:
     // call once the event loop has stopped; the names, in their bytes, are
     // taken out of the queue.
@@ -97,6 +126,9 @@ public:
     ViewerState& state() { return state_; }
     const ViewerState& state() const { return state_; }
     browser::FolderBrowser& folderBrowser() { return *browser_; }
+    browser::Navigator& navigator() { return *navigator_; }
+    browser::SearchFilter& searchFilter() { return *search_; }
+    const platform::FolderWatcher* watcher() const { return watcher_.get(); }
     platform::MediaPlayer& player() { return *player_; }
     const ViewerStart& start() const { return start_; }
 
@@ -118,6 +150,10 @@ private:
     void handleMessage(int number, qint64 wParam, const QByteArray& payload);
     void pageAgain(int key, qint64 postedIndex);
     void checkFullScreen();
+    void leaveFullScreen();
+    void pageKey(bool up);
+    void escape();
+    void RestartWatcher(const QString& folder);
     WindowSnapshot snapshot() const;
 
     // ShellPorts
@@ -139,12 +175,42 @@ private:
     void setSmartOrderChecked(bool checked) override;
     void scrollToRow(int row) override;
     void focusListIfShown() override;
+    QString searchText() const override;
+    void applySearchFilter() override;
+    void hideSearch() override;
+    void restartWatcher(const QString& folder) override { RestartWatcher(folder); }
+
+    // NavigationPorts
+    void postCheckFullScreen() override;
+    void showFolderBanner(const QString& folder) override;
+    void endVisit() override;
+    void openWithDesktop(const QString& path, const QString& workingFolder) override;
+    std::optional<QString> chooseFolder(const QString& title) override;
+    void setStatus(const QString& text) override;
+
+    // SearchPorts
+    void setSearchText(const QString& text) override;
+    void setSearchBoxVisible(bool visible) override;
+    void setSearchBoxNoMatch(bool noMatch) override;
+    void selectAllSearchText() override;
+    void focusSearchBox() override;
+    void focusList() override;
+    void scrollToSelected() override;
+    void postKeyToList(int key) override;
+    void hideToTray() override { HideToTray(); }
+    bool encryptedButtonDown() const override;
+    void setEncryptedButtonDown(bool down) override;
 
     ViewerState state_;
     ViewerStart start_;
     WindowPort& window_;
     std::unique_ptr<platform::IniFile> settings_;
     std::unique_ptr<browser::FolderBrowser> browser_;
+    std::unique_ptr<browser::Navigator> navigator_;
+    std::unique_ptr<browser::SearchFilter> search_;
+    browser::BookmarkCursor bookmarks_;
+    browser::FolderBanner* banner_ = nullptr;
+    std::unique_ptr<platform::FolderWatcher> watcher_;
     std::unique_ptr<platform::NullMediaPlayer> nullPlayer_;
     platform::MediaPlayer* player_ = nullptr;
     bool started_ = false;

@@ -12,7 +12,13 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 #include "app/settings.h"
+
+namespace telvarin::browser {
+class BannerLabel;
+}
 
 namespace telvarin {
 
@@ -55,8 +61,11 @@ public:
     virtual void showTrayIcon() = 0;
     virtual void removeTrayIcon() = 0;
 
-    // A modal error box with an OK button.
+    // Modal boxes with an OK button.
     virtual void showError(const QString& text) = 0;
+    virtual void showWarning(const QString& text) = 0;
+    // The status line lblStatusBar.
+    virtual void setStatus(const QString& text) = 0;
 
     // Controls.
     virtual void setMenuChecked(MenuCheck item, bool checked) = 0;
@@ -67,8 +76,29 @@ public:
     virtual void setSearchBoxVisible(bool visible) = 0;
     virtual void scrollToRow(int row) = 0;
     virtual void focusList() = 0;
-    // A key press and release sent to lvArchivos (Qt key code).
+    virtual void focusPlayer() = 0;
+    // A key press and release sent to lvArchivos (Qt key code), at once or
+    // posted (handled after the current event).
     virtual void sendKeyToList(int key) = 0;
+    virtual void postKeyToList(int key) = 0;
+
+    // The search box.
+    virtual QString searchText() const = 0;
+    virtual void setSearchText(const QString& text) = 0;  // not counted as typing
+    virtual void setSearchBoxNoMatch(bool noMatch) = 0;   // light red, or the window colour
+    virtual void selectAllSearchText() = 0;
+    virtual void focusSearchBox() = 0;                    // when the window is shown
+    // The encrypted-files filter button sbListEncrypted.
+    virtual bool encryptedButtonDown() const = 0;
+    virtual void setEncryptedButtonDown(bool down) = 0;
+
+    // The desktop: a file opened with its program; the folder chooser (a
+    // folder or a file, nothing when cancelled).
+    virtual void openWithDesktop(const QString& path, const QString& workingFolder) = 0;
+    virtual std::optional<QString> chooseFolder(const QString& title) = 0;
+    // The label of the full-screen window, for the folder banner; nullptr
+    // while there is no full-screen window.
+    virtual browser::BannerLabel* bannerLabel() = 0;
     // Full screen ends: the full-screen window goes, the normal one is back.
     virtual void leaveFullScreen() = 0;
     // The graph window is hidden and the quick-buttons window closed.

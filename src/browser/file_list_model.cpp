@@ -142,7 +142,7 @@ FileListModel::Row FileListModel::makeRow(const FileListEntry& e)
 {
     const QByteArray name = platform::encodePath(e.caption);
     const std::string_view bytes(name.constData(), static_cast<std::size_t>(name.size()));
-    return Row{e, FoldForCompare(text::fileNameToCp1252(bytes))};
+    return Row{e, FoldForCompare(text::fileNameToCp1252(bytes)), kNoOrdinal};
 }
 
 void FileListModel::appendEntry(const FileListEntry& e)
@@ -150,48 +150,59 @@ void FileListModel::appendEntry(const FileListEntry& e)
     beginInsertRows(QModelIndex(), count(), count());
     rows_.push_back(makeRow(e));
     endInsertRows();
+    // A row no sort has placed: the next sort compares again.
+    sortedNumeric_.reset();
 }
 
-void FileListModel::appendEntries(const std::vector<FileListEntry>& entries)
-{
-    if (entries.empty()) return;
-    beginInsertRows(QModelIndex(), count(), count() + static_cast<int>(entries.size()) - 1);
-    rows_.reserve(rows_.size() + entries.size());
-    for (const FileListEntry& e : entries) rows_.push_back(makeRow(e));
-    endInsertRows();
-}
-
-std::vector<FileListEntry> FileListModel::takeEntries(const std::function<bool(int row)>& remove)
+std::size_t FileListModel::takeRows(const std::function<bool(int row)>& remove, std::vector<Row>& into)
 {
     std::vector<char> removed(rows_.size(), 0);
-    bool any = false;
+    std::size_t n = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         removed[i] = remove(static_cast<int>(i)) ? 1 : 0;
-        any = any || removed[i] != 0;
+        n += removed[i];
     }
-    std::vector<FileListEntry> taken;
-    if (!any) return taken;
+    if (n == 0) return 0;
     beginResetModel();
-    std::vector<Row> kept;
-    kept.reserve(rows_.size());
+    // In place: the kept rows move forward, the others out, in list order.
+    into.reserve(into.size() + n);
+    std::size_t w = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (removed[i] != 0)
-            taken.push_back(std::move(rows_[i].entry));
-        else
-            kept.push_back(std::move(rows_[i]));
+        if (removed[i] != 0) into.push_back(std::move(rows_[i]));
+        else if (w != i) rows_[w++] = std::move(rows_[i]);
+        else ++w;
     }
-    rows_ = std::move(kept);
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(w), rows_.end());
     endResetModel();
-    return taken;
+    return n;
+}
+
+FileListModel::Row FileListModel::takeRow(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    Row r = std::move(rows_[static_cast<std::size_t>(row)]);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+    return r;
 }
 
 FileListEntry FileListModel::takeEntry(int row)
 {
-    beginRemoveRows(QModelIndex(), row, row);
-    FileListEntry e = std::move(rows_[static_cast<std::size_t>(row)].entry);
-    rows_.erase(rows_.begin() + row);
-    endRemoveRows();
-    return e;
+    return takeRow(row).entry;
+}
+
+void FileListModel::appendRows(std::vector<Row>& rows)
+{
+    if (rows.empty()) return;
+    beginInsertRows(QModelIndex(), count(), count() + static_cast<int>(rows.size()) - 1);
+    rows_.reserve(rows_.size() + rows.size());
+    for (Row& r : rows) {
+        if (r.ordinal == kNoOrdinal || r.generation != generation_) sortedNumeric_.reset();
+        rows_.push_back(std::move(r));
+    }
+    rows.clear();
+    inOrder_ = false;
+    endInsertRows();
 }
 
 void FileListModel::setCaption(int row, const QString& caption)
@@ -199,6 +210,7 @@ void FileListModel::setCaption(int row, const QString& caption)
     FileListEntry e = entry(row);
     e.caption = caption;
     rows_[static_cast<std::size_t>(row)] = makeRow(e);
+    sortedNumeric_.reset();
     const QModelIndex i = index(row);
     emit dataChanged(i, i);
 }
@@ -215,22 +227,53 @@ void FileListModel::sortRows(std::vector<Row>& rows, bool numericFiles)
     const std::vector<std::uint32_t> order = sortedOrder(rows, numericFiles);
     std::vector<Row> sorted;
     sorted.reserve(rows.size());
-    for (const std::uint32_t i : order) sorted.push_back(std::move(rows[i]));
+    for (const std::uint32_t i : order) {
+        sorted.push_back(std::move(rows[i]));
+        sorted.back().ordinal = static_cast<std::uint32_t>(sorted.size() - 1);
+    }
     rows = std::move(sorted);
 }
 
 void FileListModel::sortEntries(bool numericFiles)
 {
+    bool byOrdinal = sortedNumeric_ == numericFiles;
+    if (byOrdinal && inOrder_) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::vector<std::uint32_t> order = sortedOrder(rows_, numericFiles);
+    std::vector<std::uint32_t> order;  // order[n]: the old row that goes to row n
+    if (byOrdinal) {
+        // Every row still has its place from the last sort: put each back there.
+        std::uint32_t top = 0;
+        for (const Row& r : rows_) top = std::max(top, r.ordinal + 1);
+        std::vector<std::uint32_t> at(top, kNoOrdinal);
+        for (std::size_t i = 0; i < rows_.size() && byOrdinal; ++i) {
+            std::uint32_t& slot = at[rows_[i].ordinal];
+            byOrdinal = slot == kNoOrdinal;  // two rows on one place: compare after all
+            slot = static_cast<std::uint32_t>(i);
+        }
+        if (byOrdinal) {
+            order.reserve(rows_.size());
+            for (const std::uint32_t i : at)
+                if (i != kNoOrdinal) order.push_back(i);
+        }
+    }
+    if (!byOrdinal) {
+        order = sortedOrder(rows_, numericFiles);
+        ++generation_;
+    }
     std::vector<int> newRowOf(order.size());
     std::vector<Row> sorted;
     sorted.reserve(rows_.size());
     for (std::size_t n = 0; n < order.size(); ++n) {
         newRowOf[order[n]] = static_cast<int>(n);
         sorted.push_back(std::move(rows_[order[n]]));
+        if (!byOrdinal) {
+            sorted.back().ordinal = static_cast<std::uint32_t>(n);
+            sorted.back().generation = generation_;
+        }
     }
     rows_ = std::move(sorted);
+    sortedNumeric_ = numericFiles;
+    inOrder_ = true;
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -258,10 +301,17 @@ void FileListModel::clearIcons()
     // replaces them; a stale index draws no icon.
 }
 
-void FileListModel::resetRows(std::vector<Row>&& rows)
+void FileListModel::resetRows(std::vector<Row>&& rows, std::optional<bool> sortedNumeric)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    sortedNumeric_ = sortedNumeric;
+    inOrder_ = sortedNumeric.has_value();
+    ++generation_;
+    for (Row& r : rows_) {
+        if (!sortedNumeric) r.ordinal = kNoOrdinal;
+        r.generation = generation_;
+    }
     endResetModel();
 }
 

@@ -27,7 +27,9 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,23 +64,41 @@ public:
     const FileListEntry& entry(int row) const { return rows_[static_cast<std::size_t>(row)].entry; }
     QString caption(int row) const { return entry(row).caption; }
 
+    // A row together with its sort keys. The numeric key is made only when a
+    // sort needs it (most folders sort alphabetically). `ordinal` is the row's
+    // place in the last full sort (kNoOrdinal for a row added since), so that
+    // rows parked by the search filter and brought back are put in order again
+    // without comparing anything.
+    static constexpr std::uint32_t kNoOrdinal = 0xFFFFFFFFu;
+    struct Row {
+        FileListEntry entry;
+        std::string folded;  // FoldForCompare(Windows-1252 caption)
+        std::uint32_t ordinal = kNoOrdinal;
+        std::uint32_t generation = 0;  // which sort gave the ordinal
+    };
+    static Row makeRow(const FileListEntry& e);
+
     // Row editing used by later commands (rename, encrypt, search filter).
     // The list is not re-sorted; call sortEntries for that.
     void appendEntry(const FileListEntry& e);
-    // Appends many rows in one insertion (the search filter restores thousands).
-    void appendEntries(const std::vector<FileListEntry>& entries);
     FileListEntry takeEntry(int row);
-    // Removes the rows for which `remove(row)` is true, in one model reset
-    // (the search filter hides thousands at once; a signal per row would cost
-    // a view quadratic time). Returns them in list order. Selection and current
-    // index are cleared: the caller restores them.
-    std::vector<FileListEntry> takeEntries(const std::function<bool(int row)>& remove);
+    // The search filter's parking: rows move out (in one model reset, since a
+    // signal per row would cost a view quadratic time over thousands; selection
+    // and current index are cleared, the caller restores them) and back (in
+    // one insertion at the end), keeping their sort keys.
+    // Both keep the vectors' memory: the next keystroke reuses it.
+    // takeRows appends the rows it takes to `into` and answers how many.
+    std::size_t takeRows(const std::function<bool(int row)>& remove, std::vector<Row>& into);
+    Row takeRow(int row);
+    // Moves every row of `rows` to the end of the list; `rows` is left empty.
+    void appendRows(std::vector<Row>& rows);
     void setCaption(int row, const QString& caption);
     void setImageIndex(int row, int imageIndex);
 
     // Sorts with CompareEntries (numeric file order when `numericFiles`);
     // entries the rule cannot tell apart keep their current relative order.
-    // Selection and current index follow their rows.
+    // Selection and current index follow their rows. Rows that all come from
+    // the last sort in the same order are only put back in place (linear).
     void sortEntries(bool numericFiles);
 
     // The image list. addIcon returns the new index.
@@ -87,22 +107,23 @@ public:
     QIcon icon(int index) const;
     void clearIcons();
 
-    // A row together with its precomputed sort key. The numeric key is made
-    // only when a sort needs it (most folders sort alphabetically).
-    struct Row {
-        FileListEntry entry;
-        std::string folded;  // FoldForCompare(Windows-1252 caption)
-    };
-    static Row makeRow(const FileListEntry& e);
     // Replaces every row at once (one model reset: selection and current index
-    // are cleared). `rows` is used in the order given.
-    void resetRows(std::vector<Row>&& rows);
-    // Sorts `rows` as sortEntries would, without touching the model.
+    // are cleared). `rows` is used in the order given; when sortRows put them
+    // in that order, say which (numericFiles), so later sorts can use it.
+    void resetRows(std::vector<Row>&& rows, std::optional<bool> sortedNumeric = std::nullopt);
+    // Sorts `rows` as sortEntries would, without touching the model, and
+    // numbers them in that order.
     static void sortRows(std::vector<Row>& rows, bool numericFiles);
 
 private:
+    // Whether every row carries an ordinal of the last full sort, and its order.
+    bool ordinalsValid() const { return sortedNumeric_.has_value(); }
+
     const BrowserState& state_;
     std::vector<Row> rows_;
+    std::optional<bool> sortedNumeric_;  // the order of the last full sort, while every row has its ordinal
+    bool inOrder_ = false;               // rows_ stand in ordinal order
+    std::uint32_t generation_ = 0;       // counts the full sorts; a row parked before the last one is compared again
     QList<QIcon> icons_;
 };
 

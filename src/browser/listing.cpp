@@ -148,8 +148,9 @@ void FolderBrowser::ListFolder(const QString& path)
 
     // Sorting before the rows reach the model makes the whole rebuild one
     // model reset: the view repaints once, and the selection is cleared.
-    FileListModel::sortRows(rows, NumericFileOrder(state_.smartOrder, state_.alphabeticalByDeviation));
-    model_.resetRows(std::move(rows));
+    const bool numeric = NumericFileOrder(state_.smartOrder, state_.alphabeticalByDeviation);
+    FileListModel::sortRows(rows, numeric);
+    model_.resetRows(std::move(rows), numeric);
     // A reset clears the selection without a signal of its own.
     announceSelection();
 
@@ -313,7 +314,7 @@ void FolderBrowser::SortEntries()
 
 void FolderBrowser::HideEntry(int row)
 {
-    withOneAnnouncement([&] { hidden_.push_back(model_.takeEntry(row)); });
+    withOneAnnouncement([&] { hidden_.push_back(model_.takeRow(row)); });
 }
 
 void FolderBrowser::HideEntries(const std::function<bool(int row)>& hide)
@@ -322,14 +323,15 @@ void FolderBrowser::HideEntries(const std::function<bool(int row)>& hide)
         const int selected = selectedRow();
         int keptBefore = 0;  // the selected row's index once the others are gone
         bool selectedKept = false;
-        std::vector<FileListEntry> taken = model_.takeEntries([&](int row) {
-            const bool h = hide(row);
-            if (!h && row < selected) ++keptBefore;
-            if (!h && row == selected) selectedKept = true;
-            return h;
-        });
-        if (taken.empty()) return;
-        hidden_.insert(hidden_.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+        const std::size_t taken = model_.takeRows(
+            [&](int row) {
+                const bool h = hide(row);
+                if (!h && row < selected) ++keptBefore;
+                if (!h && row == selected) selectedKept = true;
+                return h;
+            },
+            hidden_);
+        if (taken == 0) return;
         if (selectedKept) {
             selection_.setCurrentIndex(model_.index(keptBefore), QItemSelectionModel::ClearAndSelect);
         }
@@ -338,8 +340,7 @@ void FolderBrowser::HideEntries(const std::function<bool(int row)>& hide)
 
 void FolderBrowser::RestoreHiddenEntries()
 {
-    model_.appendEntries(hidden_);
-    hidden_.clear();
+    model_.appendRows(hidden_);
 }
 
 int FolderBrowser::selectedRow() const

@@ -64,7 +64,7 @@ public:
     const FileListModel* model() const { return &model_; }
     QItemSelectionModel* selection() { return &selection_; }
     // lvHidden: rows parked by the search filter, in the order they were parked.
-    std::vector<FileListEntry>& hidden() { return hidden_; }
+    const std::vector<FileListModel::Row>& hidden() const { return hidden_; }
     // The name values of the last listing's files (hidden and ignored included).
     const std::vector<double>& nameValues() const { return nameValues_; }
 
@@ -149,7 +149,7 @@ private:
     ListingHooks* hooks_;
     FileListModel model_;
     QItemSelectionModel selection_;
-    std::vector<FileListEntry> hidden_;
+    std::vector<FileListModel::Row> hidden_;
     std::vector<double> nameValues_;
     // Mirrors state_.iconKeys (key in UTF-8 to index) for constant-time look-up.
     std::unordered_map<std::string, int> iconIndex_;

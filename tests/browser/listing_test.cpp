@@ -323,7 +323,7 @@ TEST_F(ListingTest, SearchParkingKeepsRowsAndOrder)
     browser.ListFolder(root());
     browser.HideEntry(1);  // a.jpg
     ASSERT_EQ(browser.hidden().size(), 1u);
-    EXPECT_EQ(browser.hidden()[0].caption, "a.jpg");
+    EXPECT_EQ(browser.hidden()[0].entry.caption, "a.jpg");
     browser.selectRow(1);  // b.jpg
     browser.RestoreHiddenEntries();
     browser.SortEntries();

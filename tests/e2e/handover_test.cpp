@@ -153,7 +153,8 @@ TEST_F(Handover, NameThatIsNotUtf8) {
     second.start("/bin/sh", {"-c", "exec \"$0\" \"$1fotos/$(printf 'caf\\351.jpg')\"", kExe, root_});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(readAll(root_ + "captions.log").split('\n').count(shown), 2) << log();
+    EXPECT_TRUE(waitFor([&] { return readAll(root_ + "captions.log").split('\n').count(shown) == 2; }, 10000))
+        << log();
     endFirst();
     QFile ini(root_ + "cfg/Telvarin.ini");
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));

@@ -1,0 +1,109 @@
+// The main window's wiring: the popup menus built from the menu table, and
+// every button, the list, the search box and the player connected to the
+// controller's commands.
+
+#include <QAction>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QToolButton>
+
+#include <map>
+#include <string>
+
+#include "app/frm_viewer.h"
+#include "app/menus.h"
+#include "platform/media_player.h"
+
+namespace telvarin {
+
+using browser::Command;
+
+void TfrmViewer::buildMenus() {
+    std::map<std::string, QMenu*> submenus;
+    for (const MenuItemSpec& item : MenuItems()) {
+        QMenu* menu = item.menu == PopupKind::Options   ? PopupMenu
+                      : item.menu == PopupKind::Encrypt ? PopupEncryptMenu
+                                                        : PopupManipulation;
+        if (item.submenuOf) menu = submenus.at(item.submenuOf);
+        QString caption = QString::fromUtf8(item.caption);
+        const bool sized = caption.contains(QLatin1String("%1"));
+        if (*item.shortcut) caption += QLatin1Char('\t') + QLatin1String(item.shortcut);
+        if (item.command == Command::None) {
+            // An item that only holds a sub-menu.
+            QMenu* sub = menu->addMenu(caption);
+            sub->menuAction()->setObjectName(QLatin1String(item.name));
+            submenus[item.name] = sub;
+        } else {
+            QAction* a = menu->addAction(caption);
+            a->setObjectName(QLatin1String(item.name));
+            a->setCheckable(item.checkable);
+            // The shortcut is only a label: keys act through the key map, once.
+            // A check mark is the controller's to set: the toolkit's own
+            // toggle is undone before the command runs.
+            const Command command = item.command;
+            connect(a, &QAction::triggered, this, [this, a, command] {
+                if (a->isCheckable()) a->setChecked(!a->isChecked());
+                viewer_->execute(command);
+            });
+            if (sized) a->setProperty("captionTemplate", caption);
+        }
+        if (item.separatorAfter) menu->addSeparator();
+    }
+    auto action = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
+    mnuAutoHide = action("mnuAutoHide");
+    mnuAutoAjustar = action("mnuAutoAjustar");
+    mnuFindeCarpeta = action("mnuFindeCarpeta");
+    mnuSmartOrder = action("mnuSmartOrder");
+    mnuCopyMode = action("mnuCopyMode");
+    mnuMoveMode = action("mnuMoveMode");
+    mnuMoveVexingCursor = action("mnuMoveVexingCursor");
+    mnuEXIFinPicture = action("mnuEXIFinPicture");
+}
+
+void TfrmViewer::popUp(QMenu* menu) {
+    menu->popup(QCursor::pos() - QPoint(20, 0));
+}
+
+void TfrmViewer::wireControls() {
+    auto run = [this](Command c) { return [this, c] { viewer_->execute(c); }; };
+    connect(sbMoveNext, &QToolButton::clicked, this, run(Command::MoveDown1));
+    connect(sbMovePrevious, &QToolButton::clicked, this, run(Command::MoveUp1));
+    connect(sbFolderUp, &QToolButton::clicked, this, run(Command::GoUp));
+    connect(sbChooseFolder, &QToolButton::clicked, this, run(Command::ChooseFolder));
+    connect(sbListEncrypted, &QToolButton::clicked, this, run(Command::EncryptedFilterClicked));
+    connect(sbFullScreen, &QToolButton::clicked, this, run(Command::FullScreenOn));
+    connect(sbSwitchAutoAjustar, &QToolButton::clicked, this, run(Command::SwitchFit));
+    connect(sbCopyFile, &QToolButton::clicked, this, run(Command::CopySelected));
+    connect(sbOptions, &QToolButton::clicked, this, [this] { popUp(PopupMenu); });
+    connect(sbEncrypt, &QToolButton::clicked, this, [this] { popUp(PopupEncryptMenu); });
+    connect(sbManipulation, &QToolButton::clicked, this, [this] { popUp(PopupManipulation); });
+    for (QWidget* w : {static_cast<QWidget*>(sbMoveNext), static_cast<QWidget*>(sbMovePrevious),
+                       static_cast<QWidget*>(imgQuitarFiltro), static_cast<QWidget*>(edtSearch),
+                       static_cast<QWidget*>(lvArchivos)})
+        w->installEventFilter(this);
+    connect(lvArchivos, &QListView::doubleClicked, this, run(Command::EnterSelected));
+    connect(edtSearch, &QLineEdit::textEdited, this, [this] { viewer_->searchTextEdited(); });
+
+    // The options menu shows the switches as they are now.
+    connect(PopupMenu, &QMenu::aboutToShow, this, [this] {
+        const ViewerState& s = viewer_->state();
+        mnuAutoHide->setChecked(s.shell.autoHide);
+        mnuAutoAjustar->setChecked(s.view.autoAjustar);
+        mnuFindeCarpeta->setChecked(s.browser.continueNextFolder);
+    });
+    connect(PopupManipulation, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : PopupManipulation->actions()) {
+            const QString pattern = a->property("captionTemplate").toString();
+            if (!pattern.isEmpty()) a->setText(pattern.arg(viewer_->state().files.shrinkToMySize));
+        }
+    });
+
+    // Keys the player receives go through the same dispatcher.
+    connect(player_.get(), &platform::MediaPlayer::keyDown, this,
+            [this](int key, int shift) { viewer_->WMPKeyDown(key, shift); });
+}
+
+} // namespace telvarin

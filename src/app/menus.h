@@ -1,0 +1,28 @@
+#pragma once
+// The three popup menus as one table: each item's name, caption, the shortcut
+// shown beside it (a label only: the key map is what acts on keys, so each
+// key acts once), the command it runs, and the separators. The form builds
+// its QMenus from this table.
+
+#include <span>
+
+#include "browser/commands.h"
+
+namespace telvarin {
+
+enum class PopupKind { Options, Encrypt, Manipulation };
+
+struct MenuItemSpec {
+    PopupKind menu;
+    const char* name;      // the item's object name (mnu...)
+    const char* caption;   // with "&" before the mnemonic; "%1" stands for shrinkToMySize
+    const char* shortcut;  // the label shown beside it; empty: none
+    browser::Command command;
+    bool checkable;
+    bool separatorAfter;
+    const char* submenuOf = nullptr;  // the parent item's name for a sub-menu item
+};
+
+std::span<const MenuItemSpec> MenuItems();
+
+} // namespace telvarin

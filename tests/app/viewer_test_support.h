@@ -1,0 +1,139 @@
+#pragma once
+// The controller's test bench: a recording window (every order the controller
+// gives, answered from plain fields) and a fixture with a real folder tree.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+#include "app/viewer.h"
+#include "browser/folder_banner.h"
+#include "platform/icon_provider.h"
+#include "platform/ini_file.h"
+
+namespace telvarin::test {
+
+inline void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+class NoIcons final : public platform::IconProvider {
+public:
+    QIcon smallIcon(const QString&) override { return {}; }
+};
+
+// Records what the controller orders; answers from plain fields.
+class FakeWindow final : public WindowPort {
+public:
+    bool isShown() const override { return shown; }
+    void showAndActivate() override {
+        shown = true;
+        calls << "show";
+    }
+    void hideToTray(bool tray, bool player) override {
+        shown = false;
+        calls << QStringLiteral("hide(tray=%1,player=%2)").arg(tray).arg(player);
+    }
+    void setCaption(const QString& c) override { caption = c; }
+    QRect frameRect() const override { return {100, 100, 400, 300}; }
+    QPoint pointerPos() const override { return pointer; }
+    WindowPlacement placement() const override { return placed; }
+    void applyPlacement(const WindowPlacement& p) override { placed = p; }
+    QList<QRect> availableScreenAreas() const override { return {QRect(0, 0, 1920, 1050)}; }
+    QSize primaryScreenSize() const override { return {1920, 1080}; }
+    bool trayAvailable() const override { return tray; }
+    void showTrayIcon() override { calls << "tray icon"; }
+    void removeTrayIcon() override { calls << "tray icon removed"; }
+    void showError(const QString& text) override { errors << text; }
+    void showWarning(const QString& text) override { warnings << text; }
+    void setStatus(const QString& text) override { status = text; }
+    void setMenuChecked(MenuCheck item, bool on) override { checks[static_cast<int>(item)] = on; }
+    bool menuChecked(MenuCheck item) const override { return checks[static_cast<int>(item)]; }
+    void setCopyFileHint(const QString& h) override { copyHint = h; }
+    void setChooseFolderHint(const QString&) override {}
+    void hideFloatingLabels() override {}
+    void setSearchBoxVisible(bool) override {}
+    void scrollToRow(int) override {}
+    void focusList() override {}
+    void sendKeyToList(int key) override { keys << key; }
+    void postKeyToList(int key) override { keys << key; }
+    QString searchText() const override { return search; }
+    void setSearchText(const QString& t) override { search = t; }
+    void setSearchBoxNoMatch(bool) override {}
+    void selectAllSearchText() override {}
+    void focusSearchBox() override {}
+    void focusPlayer() override {}
+    bool encryptedButtonDown() const override { return encryptedDown; }
+    void setEncryptedButtonDown(bool d) override { encryptedDown = d; }
+    void openWithDesktop(const QString& p, const QString&) override { calls << "desktop:" + p; }
+    std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
+    browser::BannerLabel* bannerLabel() override { return banner; }
+    void leaveFullScreen() override { calls << "leave full screen"; }
+    void closeToolWindows() override {}
+    void abortPasswordPrompts() override { calls << "abort prompts"; }
+
+    bool shown = false;
+    bool tray = true;
+    QPoint pointer;
+    WindowPlacement placed;
+    bool checks[8] = {};
+    QString caption, copyHint, status, search;
+    QStringList calls, errors, warnings;
+    bool encryptedDown = false;
+    browser::BannerLabel* banner = nullptr;
+    QList<int> keys;
+};
+
+inline void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = dir_.path() + QLatin1Char('/');
+        for (int i = 1; i <= 40; ++i) touch(root_ + QStringLiteral("fotos/f%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        touch(root_ + "otra/c.jpg");
+        start_.cwd = root_;
+        start_.programPath = root_ + "bin/telvarin";
+        start_.programVersion = "1.2.3.4";
+        start_.settingsPath = root_ + "cfg/Telvarin.ini";
+    }
+
+    void writeSettings(const QByteArray& text) {
+        QDir().mkpath(root_ + "cfg");
+        QFile f(start_.settingsPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    QString setting(const QString& key) {
+        platform::IniFile ini(start_.settingsPath, "QWXSettings");
+        ini.load();
+        return ini.read(key).value_or("<missing>");
+    }
+
+    std::unique_ptr<Viewer> started() {
+        auto v = std::make_unique<Viewer>(start_, window_, icons_);
+        v->Start();
+        return v;
+    }
+
+    QString caption(const QString& path) { return QStringLiteral("Telvarin© Graphic Viewer (") + path + ')'; }
+
+    QTemporaryDir dir_;
+    QString root_;
+    ViewerStart start_;
+    FakeWindow window_;
+    NoIcons icons_;
+};
+
+} // namespace telvarin::test
