@@ -180,7 +180,11 @@ std::optional<Password> GetPassword(const std::optional<std::string>& file, cons
         try {
             typed = telvarin::cryptcli::ReadFirstLine(*file);
         } catch (const FileError& e) {
-            if (gInterrupted) throw Interrupted{};
+            if (gInterrupted) {
+                std::fprintf(stderr, "\ntelvarin-crypt: interrupted while waiting for the password file\n");
+                exitCode = kInterrupted;
+                return std::nullopt;
+            }
             std::fprintf(stderr, "telvarin-crypt: cannot read the password file: %s\n", e.what());
             exitCode = kIoError;
             return std::nullopt;
