@@ -53,8 +53,8 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
 
 // Replaces the file at `path` by `bytes` so that a crash at any moment leaves
 // either the old or the new content under that name (the shared crash-safe
-// writer), keeping the file's permission bits. Errors surface as
-// std::system_error, as every other failure of the rewrite does.
+// writer), keeping the file's owner, group and permission bits. Errors
+// surface as std::system_error, as every other failure of the rewrite does.
 void ReplaceFileContent(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     struct stat st {};
@@ -63,7 +63,7 @@ void ReplaceFileContent(const std::string& path, std::span<const std::uint8_t> b
     // any work, as the owner's other file commands refuse it.
     if ((st.st_mode & S_IWUSR) == 0) throw std::system_error(EACCES, std::generic_category(), "read-only file");
     try {
-        fileops::AtomicWriter writer(path, st.st_mode);
+        fileops::AtomicWriter writer(path, st.st_mode, fileops::Ownership{st.st_uid, st.st_gid});
         writer.Write(bytes.data(), bytes.size());
         writer.Commit();
     } catch (const fileops::FileError& e) {
