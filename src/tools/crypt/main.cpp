@@ -78,8 +78,8 @@ rekey writes no plain file: each file goes from its old container to its new
 one in one pass.
 
 Only regular files are read. Refused, and left alone: a symbolic link, a file
-with other hard links (encrypt), a file that changed while it was read, and a
-file whose new name is taken (unless --force).
+with other hard links (encrypt, rekey), a file that changed while it was read,
+and a file whose new name is taken (unless --force).
 
 Exit status: 0 done; 1 some file was refused (no-decrypt flag, read-only file,
 name taken, link, file changed meanwhile, name that does not fit the command,
