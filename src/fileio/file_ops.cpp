@@ -181,6 +181,35 @@ void AtomicWriter::Write(const void* data, std::size_t n)
         }
         p += w;
         n -= static_cast<std::size_t>(w);
+        written_ += static_cast<uint64_t>(w);
+    }
+    StartWriteback();
+}
+
+void AtomicWriter::StartWriteback()
+{
+    if (!writeback_) return;
+    auto syncRange = [&](uint64_t offset, unsigned flags) {
+        if (sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(kWritebackStep), flags) == 0)
+            return true;
+        // Nothing to start early on this file system: the flush in Commit()
+        // writes it all.
+        if (errno == EINVAL || errno == ESPIPE || errno == ENOSYS || errno == EOPNOTSUPP) {
+            writeback_ = false;
+            return false;
+        }
+        // A failed writeback must stop the file here: once this call has
+        // reported it, the final fsync would not report it again.
+        throw FileError(finalPath_, errno);
+    };
+    while (written_ - queued_ >= kWritebackStep) {
+        if (!syncRange(queued_, SYNC_FILE_RANGE_WRITE)) return;
+        queued_ += kWritebackStep;
+    }
+    while (queued_ - settled_ > kWritebackWindow) {
+        if (!syncRange(settled_, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER))
+            return;
+        settled_ += kWritebackStep;
     }
 }
 
@@ -196,7 +225,6 @@ void AtomicWriter::Commit(InTheWay inTheWay)
 
 void AtomicWriter::Finish(InTheWay inTheWay)
 {
-    if (fsync(fd_) != 0) throw FileError(finalPath_, errno);
     mode_t mode = finalMode_;
     // Owner before mode: a change of owner may clear the set-id bits.
     if (owner_ && fchown(fd_, owner_->uid, owner_->gid) != 0) {
@@ -208,6 +236,11 @@ void AtomicWriter::Finish(InTheWay inTheWay)
         if (fchown(fd_, uid_t(-1), owner_->gid) != 0) mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
     }
     if (fchmod(fd_, mode) != 0) throw FileError(finalPath_, errno);
+    // Flushed after the owner and mode are set, so that they reach the disk
+    // with the data: a later change would wait for the system's own writeback,
+    // and a crash before it (on a file system without a journal) would leave
+    // the new name with the temporary file's owner and mode.
+    if (fsync(fd_) != 0) throw FileError(finalPath_, errno);
     if (close(fd_) != 0) {
         fd_ = -1;
         throw FileError(finalPath_, errno);

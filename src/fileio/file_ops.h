@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -92,6 +93,14 @@ enum class InTheWay {
     Refuse,  // keep it: Commit throws EEXIST and the temporary file is removed
 };
 
+// Writeback of a large file is started as it is written, not left to the
+// final flush: every kWritebackStep bytes the step just written is handed to
+// the disk, and the writer waits for a step only once kWritebackWindow bytes
+// newer than it are queued. The flush before the rename then finds at most the
+// window still to write, and no more than that is ever dirty in the page cache.
+inline constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
+inline constexpr std::size_t kWritebackWindow = std::size_t{32} << 20;
+
 // Writes a file crash-safely. The temporary file (mode 0600 while written)
 // is removed by the destructor unless Commit() succeeded.
 class AtomicWriter {
@@ -113,7 +122,7 @@ public:
     // Appends bytes; throws FileError.
     void Write(const void* data, std::size_t n);
 
-    // Flushes the file, gives it its owner and mode, renames it to finalPath
+    // Gives the file its owner and mode, flushes it, renames it to finalPath
     // and flushes the folder. A marked file at finalPath is never replaced
     // (EACCES); another file is replaced or, with InTheWay::Refuse, kept
     // (EEXIST, checked atomically with the rename). Throws FileError; the
@@ -125,6 +134,7 @@ public:
 
 private:
     void Finish(InTheWay inTheWay);
+    void StartWriteback();
 
     std::string finalPath_;
     std::string tempPath_;
@@ -132,6 +142,10 @@ private:
     std::optional<Ownership> owner_;
     int fd_ = -1;
     bool committed_ = false;
+    uint64_t written_ = 0; // bytes appended
+    uint64_t queued_ = 0;  // bytes whose writeback was started
+    uint64_t settled_ = 0; // bytes whose writeback was waited for
+    bool writeback_ = true; // false where the file system cannot start it early
 };
 
 } // namespace telvarin::fileops

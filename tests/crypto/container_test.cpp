@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -633,6 +634,28 @@ TEST(FileOps, AtomicWriterNamesOnlyOnCommit)
     w.Commit();
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(ReadAll(target), (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
+// A file larger than the writeback window: its writeback is started and
+// waited for step by step while it is written, in pieces that do not fall on
+// the steps, and it reads back whole with its mode.
+TEST(FileOps, AtomicWriterLargeFileWrittenBackAsItGoes)
+{
+    using telvarin::fileops::kWritebackStep;
+    using telvarin::fileops::kWritebackWindow;
+    TempFolder dir;
+    const std::string target = dir / "large.bin";
+    const auto bytes = Pattern(kWritebackStep * 2 + kWritebackWindow + 12345, 7);
+    telvarin::fileops::AtomicWriter w(target, 0640);
+    const std::size_t piece = (std::size_t{1} << 20) + 4093;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        w.Write(bytes.data() + at, std::min(piece, bytes.size() - at));
+    w.Commit();
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"large.bin"});
+    EXPECT_TRUE(ReadAll(target) == bytes);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // A file that appears at the final name while the new one is written is
