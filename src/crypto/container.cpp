@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <cerrno>
 #include <cstring>
 #include <condition_variable>
@@ -25,10 +27,21 @@ constexpr std::size_t kDescriptionLengthOffset = 8;
 constexpr std::size_t kDescriptionOffset = 9;
 constexpr std::size_t kNoDecryptOffset = 264;
 
-// Below this a chunk is enciphered on the calling thread alone: starting a
-// thread costs more than it saves.
+// Below this a pass is ciphered on the calling thread alone: starting
+// threads costs more than it saves.
 constexpr std::size_t kParallelMinBytes = std::size_t{512} << 10;
 constexpr unsigned kMaxWorkers = 8;
+
+// Chunks in flight in one pass. While the oldest is handed to the sink (and
+// the sink waits for the disk), the worker threads go on with the others, so
+// neither the disk nor the cores wait for the other at a chunk boundary.
+constexpr std::size_t kRingChunks = 4;
+
+// A chunk is cut into slices of about this size for the worker threads:
+// small enough that a thread held up by other work on the machine holds up
+// little, large enough that handing slices out costs nothing noticeable.
+constexpr std::size_t kSliceBytes = std::size_t{256} << 10;
+constexpr std::size_t kMaxSlices = (kChunkBytes + 2 * kBlockBytes) / kSliceBytes + 1;
 
 uint32_t Crc(uint32_t crc, const uint8_t* data, std::size_t n)
 {
@@ -40,9 +53,8 @@ uint32_t ReadLe32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-unsigned WorkerCount(std::size_t length)
+unsigned WorkerCount()
 {
-    if (length < kParallelMinBytes) return 1;
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return std::min(cores, kMaxWorkers);
 }
@@ -66,154 +78,6 @@ uint32_t CipherSlice(const KeySchedule* ks, bool encrypt, uint8_t* data, std::si
     return crc;
 }
 
-// Threads that cipher the slices of a chunk, started once per pass rather
-// than once per chunk. Start() hands out slices 0..count-1, one per thread,
-// and returns at once; Wait() blocks until they are done. Used by one
-// coordinating thread at a time. Without threads (none could be started)
-// Start() runs the slices itself.
-class SlicePool {
-public:
-    explicit SlicePool(unsigned threads)
-    {
-        try {
-            for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, i] { Run(i); });
-        } catch (const std::system_error&) {
-            // Fewer threads: Start() does the rest inline.
-        }
-    }
-
-    ~SlicePool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : threads_) t.join();
-    }
-
-    SlicePool(const SlicePool&) = delete;
-    SlicePool& operator=(const SlicePool&) = delete;
-
-    unsigned size() const { return static_cast<unsigned>(threads_.size()); }
-
-    void Start(std::function<void(unsigned)> task, unsigned count)
-    {
-        const unsigned pooled = std::min(count, size());
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            task_ = std::move(task);
-            count_ = pooled;
-            pending_ = pooled;
-            ++generation_;
-        }
-        wake_.notify_all();
-        for (unsigned i = pooled; i < count; ++i) task_(i);
-    }
-
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return pending_ == 0; });
-    }
-
-private:
-    void Run(unsigned index)
-    {
-        uint64_t seen = 0;
-        for (;;) {
-            std::function<void(unsigned)>* task = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
-                if (index >= count_) continue;
-                task = &task_;
-            }
-            (*task)(index);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                --pending_;
-            }
-            done_.notify_one();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::function<void(unsigned)> task_;
-    unsigned count_ = 0;
-    unsigned pending_ = 0;
-    uint64_t generation_ = 0;
-    bool stop_ = false;
-    std::vector<std::thread> threads_;
-};
-
-// Ciphers every whole block of data[0..length) (none when ks is null: a weak
-// key on decryption leaves the payload as it is) and checksums the plain bytes
-// data[0..crcLength). A large chunk is split at block boundaries into one slice
-// per pool thread, so the caller is free for the file I/O of the neighbouring
-// chunks meanwhile; the result is that of one pass over the whole chunk.
-// Finish() (or the destructor) waits for the slices.
-class ChunkJob {
-public:
-    ChunkJob(SlicePool& pool, const KeySchedule* ks, bool encrypt, uint8_t* data, std::size_t length,
-             std::size_t crcLength)
-        : pool_(pool), ks_(ks), encrypt_(encrypt), data_(data), crcLength_(crcLength),
-          workers_(std::max(1u, std::min(WorkerCount(length), pool.size())))
-    {
-        const std::size_t blocks = length / kBlockBytes;
-        for (unsigned i = 0; i < workers_; ++i) bounds_[i] = blocks * i / workers_ * kBlockBytes;
-        bounds_[workers_] = length;
-        if (workers_ == 1) {
-            crcs_[0] = Slice(0);
-            return;
-        }
-        pool_.Start([this](unsigned i) { crcs_[i] = Slice(i); }, workers_);
-        started_ = true;
-    }
-
-    ~ChunkJob() { Join(); }
-    ChunkJob(const ChunkJob&) = delete;
-    ChunkJob& operator=(const ChunkJob&) = delete;
-
-    // Waits for the slices and extends crc with the chunk's plain bytes.
-    uint32_t Finish(uint32_t crc)
-    {
-        Join();
-        for (unsigned i = 0; i < workers_; ++i) {
-            const std::size_t begin = bounds_[i];
-            const std::size_t end = std::min(bounds_[i + 1], crcLength_);
-            if (end > begin) crc = static_cast<uint32_t>(crc32_combine(crc, crcs_[i], static_cast<z_off_t>(end - begin)));
-        }
-        return crc;
-    }
-
-private:
-    uint32_t Slice(unsigned i) const
-    {
-        return CipherSlice(ks_, encrypt_, data_, bounds_[i], bounds_[i + 1], crcLength_);
-    }
-
-    void Join()
-    {
-        if (started_) pool_.Wait();
-        started_ = false;
-    }
-
-    SlicePool& pool_;
-    const KeySchedule* ks_;
-    bool encrypt_;
-    uint8_t* data_;
-    std::size_t crcLength_;
-    unsigned workers_;
-    bool started_ = false;
-    std::size_t bounds_[kMaxWorkers + 1] = {};
-    uint32_t crcs_[kMaxWorkers] = {};
-};
-
 // One chunk of a pass: the bytes read at offset, those ciphered (read plus
 // the padding on the last chunk of an encryption), those that are plain text
 // (checksummed) and those handed to the sink.
@@ -226,52 +90,200 @@ struct ChunkPlan {
     std::size_t padBytes = 0; // encryption's last chunk: pad bytes and count byte
 };
 
-// Runs a pass over the chunks that next() plans, two buffers deep: while one
-// chunk is ciphered on the worker threads, this thread hands the previous one
-// to the sink and reads the next one. Returns the checksum of the plain
-// bytes. Buffers are wiped before they are freed.
+// A chunk in flight: its buffer, its plan, and its slices with their
+// checksums. pending is guarded by the SliceQueue's mutex.
+struct Chunk {
+    std::vector<uint8_t> buffer;
+    ChunkPlan plan;
+    unsigned slices = 0;
+    std::size_t bounds[kMaxSlices + 1] = {};
+    uint32_t crcs[kMaxSlices] = {};
+    unsigned pending = 0;
+
+    // Cuts the chunk at block boundaries into slices for `parties` threads
+    // (one slice when nobody else can help).
+    void Cut(unsigned parties)
+    {
+        const std::size_t length = plan.cipherLength;
+        const std::size_t blocks = length / kBlockBytes;
+        slices = parties > 1 ? static_cast<unsigned>(std::min(kMaxSlices, std::max<std::size_t>(1, length / kSliceBytes)))
+                             : 1;
+        for (unsigned i = 0; i < slices; ++i) bounds[i] = blocks * i / slices * kBlockBytes;
+        bounds[slices] = length;
+        pending = slices;
+    }
+
+    // The chunk's plain bytes appended to crc.
+    uint32_t ExtendCrc(uint32_t crc) const
+    {
+        for (unsigned i = 0; i < slices; ++i) {
+            const std::size_t begin = bounds[i];
+            const std::size_t end = std::min(bounds[i + 1], plan.crcLength);
+            if (end > begin) crc = static_cast<uint32_t>(crc32_combine(crc, crcs[i], static_cast<z_off_t>(end - begin)));
+        }
+        return crc;
+    }
+};
+
+// The slices of the chunks in flight, and the threads that cipher them,
+// started once per pass. Slices are taken oldest first, whichever chunk they
+// belong to. The calling thread queues chunks and waits for them in order,
+// taking queued slices itself while it waits. Without threads (none could be
+// started, or none were asked for) the calling thread does it all.
+class SliceQueue {
+public:
+    SliceQueue(const KeySchedule* ks, bool encrypt, unsigned threads)
+        : ks_(ks), encrypt_(encrypt)
+    {
+        try {
+            for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads: the calling thread does the rest.
+        }
+    }
+
+    // Slices queued but not started are dropped; those running are finished
+    // first, so that no thread touches a buffer after this returns.
+    ~SliceQueue()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            tasks_.clear();
+        }
+        work_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+    SliceQueue(const SliceQueue&) = delete;
+    SliceQueue& operator=(const SliceQueue&) = delete;
+
+    unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+
+    void Add(Chunk& chunk)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (unsigned i = 0; i < chunk.slices; ++i) tasks_.push_back({&chunk, i});
+        }
+        if (chunk.slices == 1)
+            work_.notify_one();
+        else
+            work_.notify_all();
+    }
+
+    // Returns when every slice of chunk is done.
+    void WaitFor(Chunk& chunk)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (chunk.pending > 0) {
+            if (tasks_.empty()) {
+                done_.wait(lock);
+                continue;
+            }
+            const Task task = tasks_.front();
+            tasks_.pop_front();
+            lock.unlock();
+            Run(task);
+            lock.lock();
+            Finished(task);
+        }
+    }
+
+private:
+    struct Task {
+        Chunk* chunk;
+        unsigned slice;
+    };
+
+    void Run(const Task& t) const
+    {
+        Chunk& c = *t.chunk;
+        c.crcs[t.slice] = CipherSlice(ks_, encrypt_, c.buffer.data(), c.bounds[t.slice], c.bounds[t.slice + 1],
+                                      c.plan.crcLength);
+    }
+
+    // With the mutex held.
+    void Finished(const Task& t)
+    {
+        if (--t.chunk->pending == 0) done_.notify_all();
+    }
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+            if (stop_) return;
+            const Task task = tasks_.front();
+            tasks_.pop_front();
+            lock.unlock();
+            Run(task);
+            lock.lock();
+            Finished(task);
+        }
+    }
+
+    const KeySchedule* ks_;
+    bool encrypt_;
+    std::mutex mutex_;
+    std::condition_variable work_; // slices queued, or stop
+    std::condition_variable done_; // a chunk's last slice finished
+    std::deque<Task> tasks_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// Runs a pass over the chunks that next() plans, up to kRingChunks in flight:
+// this thread reads each chunk into a free buffer and queues its slices, and
+// hands finished chunks to the sink in order; the worker threads cipher the
+// slices meanwhile. Returns the checksum of the plain bytes. Buffers are wiped
+// before they are freed.
 template <class NextPlan>
 uint32_t RunChunks(const ByteSource& source, const KeySchedule* ks, bool encrypt, NextPlan next, const Sink& sink,
                    const std::function<void(const ChunkPlan&)>& done, std::size_t bufferBytes)
 {
-    std::vector<uint8_t> buffers[2];
+    uint32_t crc = 0;
+    std::optional<ChunkPlan> plan = next();
+    if (!plan) return crc;
+
+    std::array<Chunk, kRingChunks> ring;
     struct Wiper {
-        std::vector<uint8_t>* b;
+        std::array<Chunk, kRingChunks>& ring;
         ~Wiper()
         {
-            for (int i = 0; i < 2; ++i) SecureWipe(b[i].data(), b[i].size());
+            for (auto& c : ring) SecureWipe(c.buffer.data(), c.buffer.size());
         }
-    } wiper{buffers};
+    } wiper{ring};
+    // Declared after the ring and its wiper, so destroyed first: no thread
+    // is left working on a buffer when it is wiped and freed.
+    SliceQueue queue(ks, encrypt, bufferBytes >= kParallelMinBytes ? WorkerCount() : 0);
+    const unsigned parties = queue.threads() + 1;
 
-    auto load = [&](const ChunkPlan& plan, int index) {
-        auto& buffer = buffers[index];
-        if (buffer.size() < plan.cipherLength) buffer.resize(bufferBytes);
-        source.ReadAt(plan.offset, buffer.data(), plan.readLength);
-        if (plan.padBytes > 0) {
-            std::fill_n(buffer.data() + plan.readLength, plan.padBytes - 1, uint8_t{0x01});
-            buffer[plan.readLength + plan.padBytes - 1] = static_cast<uint8_t>(plan.padBytes - 1);
+    uint64_t queued = 0;
+    uint64_t written = 0;
+    while (plan || written < queued) {
+        while (plan && queued - written < kRingChunks) {
+            Chunk& c = ring[queued % kRingChunks];
+            if (c.buffer.size() < plan->cipherLength) c.buffer.resize(bufferBytes);
+            source.ReadAt(plan->offset, c.buffer.data(), plan->readLength);
+            if (plan->padBytes > 0) {
+                std::fill_n(c.buffer.data() + plan->readLength, plan->padBytes - 1, uint8_t{0x01});
+                c.buffer[plan->readLength + plan->padBytes - 1] = static_cast<uint8_t>(plan->padBytes - 1);
+            }
+            c.plan = *plan;
+            c.Cut(parties);
+            queue.Add(c);
+            ++queued;
+            plan = next();
         }
-    };
-
-    uint32_t crc = 0;
-    std::optional<ChunkPlan> current = next();
-    if (!current) return crc;
-    SlicePool pool(WorkerCount(bufferBytes) > 1 ? WorkerCount(bufferBytes) : 0);
-    std::optional<ChunkPlan> previous;
-    int index = 0;
-    load(*current, index);
-    while (current) {
-        ChunkJob job(pool, ks, encrypt, buffers[index].data(), current->cipherLength, current->crcLength);
-        if (previous && sink) sink(buffers[1 - index].data(), previous->emitLength);
-        std::optional<ChunkPlan> following = next();
-        if (following) load(*following, 1 - index);
-        crc = job.Finish(crc);
-        if (done) done(*current);
-        previous = current;
-        current = following;
-        index = 1 - index;
+        Chunk& c = ring[written % kRingChunks];
+        queue.WaitFor(c);
+        crc = c.ExtendCrc(crc);
+        if (sink) sink(c.buffer.data(), c.plan.emitLength);
+        ++written;
+        if (done) done(c.plan);
     }
-    if (sink) sink(buffers[1 - index].data(), previous->emitLength);
     return crc;
 }
 

@@ -131,7 +131,9 @@ TEST(Container, StreamingMatchesTheWholeFileAlgorithm)
 {
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 64; ++n) lengths.push_back(n);
-    for (std::size_t n : {kChunkBytes - 1, kChunkBytes, kChunkBytes + 1, kChunkBytes + 9, 2 * kChunkBytes + 7})
+    // The last: more chunks than a pass keeps in flight, so buffers are reused.
+    for (std::size_t n : {kChunkBytes - 1, kChunkBytes, kChunkBytes + 1, kChunkBytes + 9, 2 * kChunkBytes + 7,
+                          9 * kChunkBytes + 13})
         lengths.push_back(n);
     for (std::size_t n : lengths) {
         const auto plain = Pattern(n, n + 1);
