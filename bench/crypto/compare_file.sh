@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Encrypts and decrypts one large file with telvarin-crypt and with
+# Encrypts and decrypts one large file with telvarin-crypt against a durable
+# copy of the same bytes (`dd bs=1M conv=fsync` into a new file), in ROUNDS
+# rounds, and prints each round's wall times and their ratios to the copy of
+# the same round, then the medians. Then the same file against
 # `openssl enc -bf-ecb` (same 16-byte key, raw key, no padding options), and
-# reports wall time and peak memory of each run from /usr/bin/time -v. Then
-# re-keys the file in one pass (`rekey`) against the two steps that pass
-# replaces (decrypt to disk, then encrypt), and gives the ratio.
+# the re-key in one pass (`rekey`) against the two steps it replaces (decrypt
+# to disk, then encrypt). Wall time, processor time and peak memory of each
+# run come from /usr/bin/time -v.
 #
-#   bench/crypto/compare_file.sh [SIZE_MIB] [BUILD_DIR]
+#   bench/crypto/compare_file.sh [SIZE_MIB] [BUILD_DIR] [ROUNDS]
 #
-# SIZE_MIB defaults to 1024. The test files live in a private folder under
-# ${TMPDIR:-/tmp} that is removed at the end. telvarin-crypt flushes its output
-# to disk before renaming (crash safety) and openssl does not, so a `sync`
-# runs before every timed command and the figures are also given with a
-# `sync` after openssl's run.
+# SIZE_MIB defaults to 1024, ROUNDS to 3. With QUICK=1 only the rounds
+# against the durable copy run. The test files live in a private folder under
+# ${TMPDIR:-/tmp} (put it on the disk to be measured) that is removed at the
+# end. telvarin-crypt flushes its output to disk before renaming (crash
+# safety) and openssl does not, so a `sync` runs before every timed command
+# and the figures are also given with a `sync` after openssl's run.
+#
+# An encryption or decryption also deletes its source once the new file is
+# complete, which the copy does not; each round also times the deletion of
+# the copy (a file of the same size) to show what that part costs here.
 set -euo pipefail
 size_mib=${1:-1024}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${2:-$root/build/release}
+rounds=${3:-3}
 tool=$build/src/tools/crypt/telvarin-crypt
 [ -x "$tool" ] || { echo "build telvarin-crypt first ($tool)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (package 'time')" >&2; exit 1; }
@@ -52,6 +61,41 @@ run() {
 echo "file: ${size_mib} MiB, $(nproc) cores"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-40s %10s %9s %9s %13s\n' "run" "wall" "user" "system" "peak memory"
+
+# Rounds against the durable copy. Each round starts from the plain file
+# (in the page cache, as for the copy) and ends with it decrypted back.
+ratios=()
+for ((r = 1; r <= rounds; r++)); do
+  rm -f "$work/copy.bin"
+  run "round $r: dd conv=fsync (durable copy)" dd if="$work/big.bin" of="$work/copy.bin" bs=1M conv=fsync status=none
+  dd_wall=$last_wall
+  run "round $r: rm of the copy" rm "$work/copy.bin"
+  rm_wall=$last_wall
+  run "round $r: telvarin-crypt encrypt" "$tool" encrypt -q --password-file "$work/.pw" "$work/big.bin"
+  enc_wall=$last_wall
+  run "round $r: telvarin-crypt decrypt" "$tool" decrypt -q --password-file "$work/.pw" "$work/big.bin_"
+  dec_wall=$last_wall
+  cmp "$work/big.bin" "$work/ref.bin"
+  ratios+=("$(awk -v d="$dd_wall" -v e="$enc_wall" -v x="$dec_wall" -v m="$rm_wall" \
+    'BEGIN { printf "%.3f %.3f %.3f %.3f %.3f", d, e / d, x / d, m / d, m }')")
+  set -- ${ratios[-1]}
+  printf 'round %d: encrypt %.2fx, decrypt %.2fx the durable copy (%.2f s); deleting a file this size: %.2f s (%.2fx)\n' \
+    "$r" "$2" "$3" "$1" "$5" "$4"
+done
+printf '%s\n' "${ratios[@]}" | awk -v n="$rounds" '
+  { d[NR] = $1; e[NR] = $2; x[NR] = $3; m[NR] = $5 }
+  function median(a,   i, j, t, k) {
+    k = 0; for (i in a) s[++k] = a[i]
+    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (s[j] < s[i]) { t = s[i]; s[i] = s[j]; s[j] = t }
+    return k % 2 ? s[(k + 1) / 2] : (s[k / 2] + s[k / 2 + 1]) / 2
+  }
+  END {
+    printf "median of %d rounds: encrypt %.2fx, decrypt %.2fx the durable copy (copy %.2f s, deletion %.2f s)\n", \
+      n, median(e), median(x), median(d), median(m)
+  }'
+echo "load average after the rounds: $(cut -d' ' -f1-3 /proc/loadavg)"
+[ "${QUICK:-0}" = 1 ] && exit 0
+
 run "telvarin-crypt encrypt" "$tool" encrypt -q --password-file "$work/.pw" "$work/big.bin"
 run "telvarin-crypt decrypt" "$tool" decrypt -q --password-file "$work/.pw" "$work/big.bin_"
 cmp "$work/big.bin" "$work/ref.bin"
