@@ -6,9 +6,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QClipboard>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QWheelEvent>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -28,13 +33,18 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QInputDialog>
+#include <QStandardPaths>
 
 #include "app/viewer_messages.h"
 #include "browser/listing.h"
 #include "browser/search_filter.h"
+#include "crypto/commands/forms/frm_ask_password.h"
+#include "crypto/commands/forms/frm_ask_un_password.h"
+#include "viewer/widgets/picture_widget.h"
 #include "platform/native_path.h"
 #include "platform/desktop/desktop_icon_provider.h"
-#include "platform/desktop/qt_media_player.h"
+#include "platform/desktop/lazy_media_player.h"
 #include "platform/desktop/tray_icon.h"
 
 namespace telvarin {
@@ -253,12 +263,98 @@ public:
 
     browser::BannerLabel* bannerLabel() override { return nullptr; }
 
+    void setPicture(const QImage& image) override { w_.Imagen->setPicture(image); }
+    QRect pictureBounds() const override { return w_.Imagen->geometry(); }
+    void setPictureBounds(const QRect& bounds) override { w_.Imagen->setGeometry(bounds); }
+    void setPictureEnabled(bool enabled) override { w_.Imagen->setEnabled(enabled); }
+    QSize pictureAreaSize() const override { return w_.Panel->size(); }
+    int statusBarHeight() const override { return w_.pnlStatusBar->isVisible() ? kStatusBarHeight : 0; }
+    QSize screenSize() const override {
+        const QScreen* s = w_.screen();
+        return s ? s->size() : QSize();
+    }
+    QString statusText() const override { return w_.lblStatusBar->text(); }
+    void setPlayerPanelVisible(bool visible) override { w_.pnlWMP->setVisible(visible); }
+
+    void setLockIcon(bool encryptedName) override {
+        w_.imgEncrypted->setVisible(encryptedName);
+        if (QAction* a = w_.findChild<QAction*>(QStringLiteral("mnuEncryptFile"))) a->setEnabled(!encryptedName);
+        if (QAction* a = w_.findChild<QAction*>(QStringLiteral("mnuDecryptFile"))) a->setEnabled(encryptedName);
+    }
+    void setEncryptionHint(const QString& hint) override { w_.imgEncrypted->setToolTip(hint); }
+
+    crypto::EncryptPromptAnswer promptEncryptPassword() override {
+        crypto::TfrmAskPassword dialog(&w_);
+        crypto::EncryptPromptAnswer a;
+        a.accepted = dialog.exec() == QDialog::Accepted;
+        if (a.accepted) {
+            a.password = dialog.password();
+            a.noDecrypt = dialog.noDecrypt();
+        }
+        return a;
+    }
+
+    crypto::DecryptPromptAnswer promptDecryptPassword() override {
+        crypto::TFrmAskUnPassword dialog(w_.isVisible() ? &w_ : nullptr);
+        w_.openPrompts_.push_back(&dialog);
+        const crypto::DecryptPromptAnswer a = dialog.ask();
+        w_.openPrompts_.removeAll(&dialog);
+        return a;
+    }
+
+    void beginProgress(const QString& title, int total) override {
+        progress_ = new QProgressDialog(title, QStringLiteral("&Cancelar"), 0, total, &w_);
+        progress_->setWindowTitle(QLatin1String(kApplicationTitle));
+        progress_->setWindowModality(Qt::WindowModal);
+        progress_->setMinimumDuration(500);  // a short folder shows nothing
+    }
+    bool stepProgress(int done) override {
+        if (!progress_) return true;
+        progress_->setValue(done);
+        return !progress_->wasCanceled();
+    }
+    void endProgress() override {
+        delete progress_.data();
+        progress_ = nullptr;
+    }
+
+    void setClipboardText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+
+    // File commands.
+    void showInformation(const QString& text) override {
+        QMessageBox::information(w_.isVisible() ? &w_ : nullptr, QLatin1String(kApplicationTitle), text,
+                                 QMessageBox::Ok);
+    }
+    bool confirmWarning(const QString& text) override {
+        // No is the default: what is asked cannot be undone.
+        return QMessageBox::warning(w_.isVisible() ? &w_ : nullptr, QLatin1String(kApplicationTitle), text,
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    }
+    std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& preset) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(&w_, caption, prompt, QLineEdit::Normal, preset, &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    }
+    void editSelectedCaption() override { w_.lvArchivos->edit(w_.lvArchivos->currentIndex()); }
+    void setListPainting(bool on) override { w_.lvArchivos->setUpdatesEnabled(on); }
+    void repaintList() override { w_.lvArchivos->viewport()->update(); }
+    void showProgress(int percent) override {
+        w_.lblStatusBar->setText(percent < 0 ? QString() : QStringLiteral("%1%").arg(percent));
+        w_.lblStatusBar->repaint();
+    }
+    QString desktopFolder() const override {
+        return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    }
+
     void leaveFullScreen() override { w_.showNormal(); }
     void closeToolWindows() override {}
-    void abortPasswordPrompts() override {}
+    void abortPasswordPrompts() override {
+        for (crypto::TFrmAskUnPassword* d : w_.openPrompts_) d->abort();
+    }
 
 private:
     TfrmViewer& w_;
+    QPointer<QProgressDialog> progress_;
 };
 
 TfrmViewer::TfrmViewer(const ViewerStart& start, QWidget* parent) : QWidget(parent) {
@@ -287,6 +383,17 @@ TfrmViewer::TfrmViewer(const ViewerStart& start, QWidget* parent) : QWidget(pare
     lvArchivos->setSelectionModel(browser.selection());
 
     wireControls();
+    wireFileCommands();
+    // Start-up figures: the moment the first picture is on screen.
+    if (const QString log = qEnvironmentVariable("TELVARIN_PAINT_LOG"); !log.isEmpty()) {
+        Imagen->setPaintedHook([log, done = false]() mutable {
+            if (done) return;
+            done = true;
+            QFile f(log);
+            if (f.open(QIODevice::Append))
+                f.write("painted " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n');
+        });
+    }
     viewer_->Start();
 }
 
@@ -340,7 +447,8 @@ void TfrmViewer::buildPanel() {
     Panel->setMinimumWidth(1);
     Panel->installEventFilter(this);
 
-    Imagen = label(Panel, "Imagen");
+    Imagen = new viewer::PictureWidget(Panel);
+    Imagen->setObjectName(QStringLiteral("Imagen"));
     Imagen->move(1, 1);
 
     lbFloatingEFIX = label(Panel, "lbFloatingEFIX");
@@ -350,6 +458,8 @@ void TfrmViewer::buildPanel() {
 
     pnlStatusBar = panel(Panel, "pnlStatusBar");
     pnlStatusBar->setFixedHeight(kStatusBarHeight);
+    // Opaque: a zoomed picture runs under it, and the status stays readable.
+    pnlStatusBar->setAutoFillBackground(true);
     auto* sl = new QHBoxLayout(pnlStatusBar);
     sl->setContentsMargins(2, 0, 0, 0);
     sl->setSpacing(2);
@@ -374,7 +484,7 @@ void TfrmViewer::buildPanel() {
 
     pnlWMP = panel(Panel, "pnlWMP");
     pnlWMP->hide();
-    player_ = platform::createMediaPlayer(pnlWMP);
+    player_ = std::make_unique<platform::LazyMediaPlayer>(pnlWMP);
     WMP = player_->widget();
 
     pnlWait = panel(Panel, "pnlWait");
@@ -473,11 +583,31 @@ void TfrmViewer::layoutPanel() {
 // ---- events ---------------------------------------------------------------
 
 bool TfrmViewer::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == Panel && e->type() == QEvent::Resize) layoutPanel();
+    if (watched == Panel && e->type() == QEvent::Resize) {
+        layoutPanel();
+        if (viewer_) viewer_->FormResize();
+    }
+    if (e->type() == QEvent::Wheel && (watched == Panel || watched == Imagen)) {
+        auto* w = static_cast<QWheelEvent*>(e);
+        const QPoint inArea = Panel->mapFromGlobal(w->globalPosition().toPoint());
+        if (viewer_->FormMouseWheel(w->angleDelta().y(), inArea)) return true;
+    }
+    if (watched == Panel && e->type() == QEvent::MouseButtonRelease)
+        viewer_->PanelMouseUp(static_cast<QMouseEvent*>(e)->button());
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Print) {
+        // A screenshot tool fills the clipboard after the key: spoil it then too.
+        viewer_->CaptureGuard();
+        for (int ms : {300, 1000, 2500}) QTimer::singleShot(ms, this, [this] { viewer_->CaptureGuard(); });
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        // While a caption is edited the editor has the keys: they never reach here.
-        if (watched == lvArchivos) return viewer_->keyDown(k->key(), k->modifiers());
+        // Keys the caption editor leaves (F-keys) come up to the list: while
+        // it is open they only belong to it.
+        if (watched == lvArchivos) {
+            const bool editing = lvArchivos->indexWidget(lvArchivos->currentIndex()) != nullptr;
+            return viewer_->keyDown(k->key(), k->modifiers(), editing);
+        }
         if (watched == edtSearch) return viewer_->edtSearchKeyDown(k->key());
     }
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {

@@ -10,6 +10,7 @@
 //
 // Thread: the user-interface thread.
 
+#include <QList>
 #include <QWidget>
 
 #include <memory>
@@ -30,6 +31,12 @@ class DesktopIconProvider;
 class MediaPlayer;
 class TrayIcon;
 }
+namespace telvarin::viewer {
+class PictureWidget;
+}
+namespace telvarin::crypto {
+class TFrmAskUnPassword;
+}
 
 namespace telvarin {
 
@@ -49,7 +56,7 @@ public:
     // Controls, by the names the rest of the program uses.
     QSplitter* Splitter = nullptr;
     QWidget* Panel = nullptr;
-    QLabel* Imagen = nullptr;
+    viewer::PictureWidget* Imagen = nullptr;
     QLabel* lbFloatingEFIX = nullptr;
     QLabel* lbFloatingPos = nullptr;
     QWidget* pnlStatusBar = nullptr;
@@ -108,12 +115,15 @@ private:
     void buildMenus();
     // Buttons, list, search box and player to the controller's commands.
     void wireControls();
+    // The caption editor and the drag out of the list (frm_viewer_files.cpp).
+    void wireFileCommands();
     // Opens a popup menu 20 pixels left of the pointer.
     void popUp(QMenu* menu);
     QAction* menuAction(MenuCheck item) const;
 
     platform::TrayIcon* trayIcon_ = nullptr;
     int splitterWidth_ = kDesignSplitterWidth;
+    QList<crypto::TFrmAskUnPassword*> openPrompts_;  // closed with "aborted" when the window hides
     // Declared before the controller, which drives them until it is gone.
     std::unique_ptr<platform::MediaPlayer> player_;
     std::unique_ptr<platform::DesktopIconProvider> icons_;

@@ -3,6 +3,7 @@
 // controller's commands.
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 
 #include "app/frm_viewer.h"
 #include "app/menus.h"
+#include "viewer/widgets/picture_widget.h"
 #include "platform/media_player.h"
 
 namespace telvarin {
@@ -85,6 +87,18 @@ void TfrmViewer::wireControls() {
                        static_cast<QWidget*>(lvArchivos)})
         w->installEventFilter(this);
     connect(lvArchivos, &QListView::doubleClicked, this, run(Command::EnterSelected));
+
+    // The picture: drags, clicks and the wheel; the Print key anywhere.
+    connect(Imagen, &viewer::PictureWidget::mousePressed, this,
+            [this](QPoint p, Qt::MouseButton) { viewer_->ImagenMouseDown(p); });
+    connect(Imagen, &viewer::PictureWidget::mouseMoved, this,
+            [this](QPoint p, Qt::KeyboardModifiers) { viewer_->ImagenMouseMove(p); });
+    connect(Imagen, &viewer::PictureWidget::mouseReleased, this,
+            [this](QPoint p, Qt::MouseButton b, Qt::KeyboardModifiers m) {
+                viewer_->ImagenMouseUp(p, b, (m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0);
+            });
+    Imagen->installEventFilter(this);
+    qApp->installEventFilter(this);
     connect(edtSearch, &QLineEdit::textEdited, this, [this] { viewer_->searchTextEdited(); });
 
     // The options menu shows the switches as they are now.

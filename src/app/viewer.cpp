@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QTimer>
 
+#include "app/viewer_files.h"
 #include "app/viewer_messages.h"
 #include "browser/folder_banner.h"
 #include "browser/listing.h"
 #include "browser/paths.h"
+#include "files/file_commands.h"
 #include "platform/file_attributes.h"
 #include "platform/folder_watcher.h"
 #include "platform/ini_file.h"
@@ -42,8 +44,19 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
                                                       static_cast<browser::NavigationPorts&>(*this));
     search_ = std::make_unique<browser::SearchFilter>(state_.browser, *browser_, static_cast<browser::SearchPorts&>(*this));
     banner_ = new browser::FolderBanner(this);
+    filesPorts_ = std::make_unique<FilesAdapter>(window_, *browser_);
+    files_ = std::make_unique<files::FileCommands>(state_.files, state_.browser, *filesPorts_);
+    opener_ = std::make_unique<viewer::PictureOpener>(state_.browser, state_.view, state_.crypto, *browser_,
+                                                      static_cast<viewer::PicturePorts&>(*this));
+    passwords_ = std::make_unique<crypto::PasswordCommands>(state_.crypto, state_.browser, state_.view, state_.shell,
+                                                            *browser_, static_cast<crypto::PasswordPorts&>(*this));
+    // Selecting an entry is what opens it.
+    connect(browser_.get(), &browser::FolderBrowser::entrySelected, this,
+            [this](int row) { opener_->lvArchivosSelectItem(row, true); });
+    connect(browser_.get(), &browser::FolderBrowser::selectionLost, this,
+            [this] { opener_->lvArchivosSelectItem(-1, false); });
     nullPlayer_ = std::make_unique<platform::NullMediaPlayer>();
-    player_ = nullPlayer_.get();
+    setPlayer(nullptr);
 }
 
 Viewer::~Viewer() {
@@ -54,6 +67,7 @@ Viewer::~Viewer() {
 
 void Viewer::setPlayer(platform::MediaPlayer* player) {
     player_ = player ? player : nullPlayer_.get();
+    opener_->setPlayer(player_);
 }
 
 void Viewer::Start() {
@@ -131,9 +145,12 @@ void Viewer::ShowFromTray() {
     state_.shell.showPending = false;
     window_.showAndActivate();
     windowShown();
-    if (browser_->selectedRow() >= 0 && state_.view.contentKind == ContentKind::Video &&
-        player_->playState() == platform::kPlayPaused)
+    const int row = browser_->selectedRow();
+    if (row < 0) return;
+    if (state_.view.contentKind == ContentKind::Video && player_->playState() == platform::kPlayPaused)
         player_->play();
+    else if (state_.view.contentKind == ContentKind::None)
+        opener_->lvArchivosSelectItem(row, true);
 }
 
 void Viewer::HideToTray() {
@@ -313,8 +330,7 @@ QPoint Viewer::pointerPos() {
 // ---- ListingHooks ---------------------------------------------------------
 
 void Viewer::leavingFolder() {
-    CryptoState& c = state_.crypto;
-    if (!c.folderPassword.isEmpty() && c.forgetPasswordOnLeave) c.folderPassword.clear();
+    passwords_->LeavingFolder();
 }
 
 void Viewer::hideFloatingLabels() {

@@ -29,9 +29,15 @@
 #include "browser/listing_hooks.h"
 #include "browser/navigation.h"
 #include "browser/search_filter.h"
+#include "crypto/commands/password_commands.h"
 #include "state/viewer_state.h"
+#include "viewer/opening.h"
 
 class QTimer;
+
+namespace telvarin::files {
+class FileCommands;
+}
 
 namespace telvarin::platform {
 class IconProvider;
@@ -48,6 +54,8 @@ class FolderWatcher;
 }
 
 namespace telvarin {
+
+class FilesAdapter;
 
 // How the program was started.
 struct ViewerStart {
@@ -71,7 +79,9 @@ class Viewer final : public QObject,
                      private ShellPorts,
                      private browser::ListingHooks,
                      private browser::NavigationPorts,
-                     private browser::SearchPorts {
+                     private browser::SearchPorts,
+                     private viewer::PicturePorts,
+                     private crypto::PasswordPorts {
     Q_OBJECT
 public:
     Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvider& icons,
@@ -115,6 +125,18 @@ public:
 
     void AddBookmark();
     void GoToBookmark(bool forward);
+
+    // The picture area's events: the wheel over the window (pointer in the
+    // area's coordinates; true: consumed), a new size, the pointer on the
+    // picture and on the area around it.
+    bool FormMouseWheel(int delta, QPoint pointerInArea);
+    void FormResize();
+    void ImagenMouseDown(QPoint p);
+    void ImagenMouseMove(QPoint p);
+    void ImagenMouseUp(QPoint p, int button, bool modifiers);
+    void PanelMouseUp(int button);
+    // The Print key was seen: a capture of an encrypted picture is spoiled.
+    void CaptureGuard();
     // The settings saved now, as at the end (adding a bookmark does this).
     bool SaveSettingsNow();
 
@@ -128,6 +150,9 @@ public:
     browser::FolderBrowser& folderBrowser() { return *browser_; }
     browser::Navigator& navigator() { return *navigator_; }
     browser::SearchFilter& searchFilter() { return *search_; }
+    viewer::PictureOpener& opener() { return *opener_; }
+    crypto::PasswordCommands& passwords() { return *passwords_; }
+    files::FileCommands& fileCommands() { return *files_; }
     const platform::FolderWatcher* watcher() const { return watcher_.get(); }
     platform::MediaPlayer& player() { return *player_; }
     const ViewerStart& start() const { return start_; }
@@ -179,6 +204,7 @@ private:
     void applySearchFilter() override;
     void hideSearch() override;
     void restartWatcher(const QString& folder) override { RestartWatcher(folder); }
+    void refreshEncryptionIndicator() override;
 
     // NavigationPorts
     void postCheckFullScreen() override;
@@ -201,6 +227,40 @@ private:
     bool encryptedButtonDown() const override;
     void setEncryptedButtonDown(bool down) override;
 
+    // PicturePorts
+    void setPicture(const QImage& image) override;
+    QRect pictureBounds() const override;
+    void setPictureBounds(const QRect& bounds) override;
+    void setPictureEnabled(bool enabled) override;
+    QSize areaSize() const override;
+    int statusBarHeight() const override;
+    QSize screenSize() const override;
+    QString statusText() const override;
+    void setStatusText(const QString& text) override;
+    void hidePlayerPanel() override;
+    void setLockIcon(bool encryptedName) override;
+    bool askDecryptPassword() override;
+    void refreshEncryptionHint() override;
+    void refreshExifOverlay() override;
+    void moveVexingCursor() override;
+    void openVideo() override;
+
+    // PasswordPorts
+    bool windowVisible() const override;
+    crypto::EncryptPromptAnswer promptEncryptPassword() override;
+    crypto::DecryptPromptAnswer promptDecryptPassword() override;
+    void moveSelection(bool next) override;
+    void restartRequestService() override;
+    void stopRequestService() override;
+    void setEncryptionHint(const QString& hint) override;
+    void refreshCaption() override;
+    void refreshLockIcon() override;
+    void showFileError(const QString& text) override;
+    void setListUpdatesEnabled(bool enabled) override;
+    void beginProgress(const QString& title, int total) override;
+    bool stepProgress(int done) override;
+    void endProgress() override;
+
     ViewerState state_;
     ViewerStart start_;
     WindowPort& window_;
@@ -208,10 +268,14 @@ private:
     std::unique_ptr<browser::FolderBrowser> browser_;
     std::unique_ptr<browser::Navigator> navigator_;
     std::unique_ptr<browser::SearchFilter> search_;
+    std::unique_ptr<viewer::PictureOpener> opener_;
+    std::unique_ptr<crypto::PasswordCommands> passwords_;
     browser::BookmarkCursor bookmarks_;
     browser::FolderBanner* banner_ = nullptr;
     std::unique_ptr<platform::FolderWatcher> watcher_;
     std::unique_ptr<platform::NullMediaPlayer> nullPlayer_;
+    std::unique_ptr<FilesAdapter> filesPorts_;
+    std::unique_ptr<files::FileCommands> files_;
     platform::MediaPlayer* player_ = nullptr;
     bool started_ = false;
     bool shutDown_ = false;

@@ -12,6 +12,7 @@
 #include "browser/folder_banner.h"
 #include "browser/key_map.h"
 #include "browser/listing.h"
+#include "files/file_commands.h"
 #include "platform/file_attributes.h"
 #include "platform/folder_watcher.h"
 #include "platform/ini_file.h"
@@ -79,46 +80,56 @@ void Viewer::execute(Command command) {
     case Command::ToggleVexingCursor:
         window_.setMenuChecked(MenuCheck::MoveVexingCursor, !window_.menuChecked(MenuCheck::MoveVexingCursor));
         break;
+    case Command::ZoomInAtCentre: opener_->ZoomInAtCentre(); break;
+    case Command::PanDown: opener_->PanKey(Qt::Key_Up); break;
+    case Command::PanUp: opener_->PanKey(Qt::Key_Down); break;
+    case Command::PanRight: opener_->PanKey(Qt::Key_Left); break;
+    case Command::PanLeft: opener_->PanKey(Qt::Key_Right); break;
+    case Command::SwitchFit: opener_->SwitchFit(); break;
+    case Command::ToggleAutoAjustar:
+        state_.view.autoAjustar = !state_.view.autoAjustar;
+        window_.setMenuChecked(MenuCheck::AutoAjustar, state_.view.autoAjustar);
+        if (state_.view.contentKind == ContentKind::Picture) opener_->OpenPicture();
+        break;
+    case Command::ForgetPassword: passwords_->mnuForgetPasswordClick(); break;
+    case Command::EnterPassword: passwords_->mnuIngresarPasswordClick(); break;
+    case Command::EncryptSelected: passwords_->mnuEncryptFileClick(); break;
+    case Command::DecryptSelected: passwords_->mnuDecryptFileClick(); break;
+    case Command::EncryptFolder: passwords_->CryptFolder(true); break;
+    case Command::DecryptFolder: passwords_->CryptFolder(false); break;
+    case Command::CopySelected: files_->sbCopyFileClick(); break;
+    case Command::SetDefaultFolder: files_->mnuSetearcomoCarpetaDefaultClick(); break;
+    case Command::NewDefaultFolderOnDesktop: files_->mnuDefaultNuevaCarpetaClick(); break;
+    case Command::CopyModeOn: files_->mnuCopyModeClick(true); break;
+    case Command::MoveModeOn: files_->mnuCopyModeClick(false); break;
+    case Command::ToggleReadOnlyMark: files_->mnuTrogleMarkClick(); break;
+    case Command::ReadOnlyAll: files_->SetReadOnlyForAll(true); break;
+    case Command::ReadOnlyNone: files_->SetReadOnlyForAll(false); break;
+    case Command::MoveAllReadOnly: files_->mnuMoveAllReadOnlyClick(); break;
+    case Command::RenameSelected: files_->RenameSelected(); break;
+    case Command::RenumberAll: files_->mnuRenombrarBulkClick(); break;
+    case Command::DeleteSelected:
+        // The file shown is gone: a visit has nothing to return to.
+        if (files_->DeleteSelected()) {
+            state_.shell.visiting = false;
+            state_.shell.returnPath.clear();
+        }
+        break;
     // Commands whose subsystems come later: named here so that every key,
     // button and menu item already reaches its place.
     case Command::ToggleFullScreen:
     case Command::FullScreenOn:
-    case Command::ZoomInAtCentre:
-    case Command::PanDown:
-    case Command::PanUp:
-    case Command::PanRight:
-    case Command::PanLeft:
-    case Command::DeleteSelected:
     case Command::HelpPage:
-    case Command::RenameSelected:
-    case Command::ForgetPassword:
-    case Command::EncryptSelected:
-    case Command::DecryptSelected:
-    case Command::SwitchFit:
-    case Command::ToggleReadOnlyMark:
     case Command::Rotate90Left:
     case Command::Rotate90Right:
     case Command::ShrinkToMySize:
     case Command::ToggleExifInPicture:
     case Command::ShowExifWindow:
-    case Command::ToggleAutoAjustar:
-    case Command::CopySelected:
     case Command::SettingsDialog:
     case Command::AboutPage:
-    case Command::SetDefaultFolder:
-    case Command::NewDefaultFolderOnDesktop:
-    case Command::CopyModeOn:
-    case Command::MoveModeOn:
     case Command::InstallFull:
     case Command::InstallEncryptedOnly:
-    case Command::EncryptFolder:
-    case Command::DecryptFolder:
     case Command::ChangePassword:
-    case Command::EnterPassword:
-    case Command::ReadOnlyAll:
-    case Command::ReadOnlyNone:
-    case Command::MoveAllReadOnly:
-    case Command::RenumberAll:
     case Command::Rotate180:
     case Command::FlipHorizontal:
     case Command::FlipVertical:

@@ -6,6 +6,7 @@
 //
 // Coordinates are the desktop's, in pixels. Thread: user-interface thread.
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "app/settings.h"
+#include "crypto/commands/password_commands.h"
 
 namespace telvarin::browser {
 class BannerLabel;
@@ -99,12 +101,56 @@ public:
     // The label of the full-screen window, for the folder banner; nullptr
     // while there is no full-screen window.
     virtual browser::BannerLabel* bannerLabel() = 0;
+
+    // The picture area: Imagen's pixels (drawn stretched to its bounds; null:
+    // nothing), its bounds in the area, whether it takes the pointer; the
+    // area's client size with the status panel, and that panel's height.
+    virtual void setPicture(const QImage& image) = 0;
+    virtual QRect pictureBounds() const = 0;
+    virtual void setPictureBounds(const QRect& bounds) = 0;
+    virtual void setPictureEnabled(bool enabled) = 0;
+    virtual QSize pictureAreaSize() const = 0;
+    virtual int statusBarHeight() const = 0;
+    virtual QSize screenSize() const = 0;  // the screen the window is on
+    virtual QString statusText() const = 0;
+    virtual void setPlayerPanelVisible(bool visible) = 0;
+    // imgEncrypted shown for an encrypted name, mnuEncryptFile enabled for a
+    // plain one and mnuDecryptFile for an encrypted one; the marker's hint.
+    virtual void setLockIcon(bool encryptedName) = 0;
+    virtual void setEncryptionHint(const QString& hint) = 0;
+
+    // The password prompts, modal.
+    virtual crypto::EncryptPromptAnswer promptEncryptPassword() = 0;
+    virtual crypto::DecryptPromptAnswer promptDecryptPassword() = 0;
+    // The progress of a folder-wide command.
+    virtual void beginProgress(const QString& title, int total) = 0;
+    virtual bool stepProgress(int done) = 0;  // false: cancelled
+    virtual void endProgress() = 0;
+    // The clipboard's text (a capture of an encrypted picture is spoiled).
+    virtual void setClipboardText(const QString& text) = 0;
     // Full screen ends: the full-screen window goes, the normal one is back.
     virtual void leaveFullScreen() = 0;
     // The graph window is hidden and the quick-buttons window closed.
     virtual void closeToolWindows() = 0;
     // Every open decryption-password prompt closes with the abort result.
     virtual void abortPasswordPrompts() = 0;
+
+    // File commands (copy, marks, rename, renumber, delete).
+    virtual void showInformation(const QString& text) = 0;  // modal, OK button
+    // A warning box with Yes and No, No being the default; true for Yes.
+    virtual bool confirmWarning(const QString& text) = 0;
+    // A one-line input box; nothing when cancelled.
+    virtual std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& preset) = 0;
+    // The caption editor of lvArchivos opens on the selected entry.
+    virtual void editSelectedCaption() = 0;
+    // lvArchivos stops or resumes painting (resuming draws it again), and
+    // draws its rows again (the red of the marked files).
+    virtual void setListPainting(bool on) = 0;
+    virtual void repaintList() = 0;
+    // A long copy's percentage on the status line, drawn at once; -1 ends it.
+    virtual void showProgress(int percent) = 0;
+    // The user's desktop folder (no trailing "/").
+    virtual QString desktopFolder() const = 0;
 };
 
 } // namespace telvarin

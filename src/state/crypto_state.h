@@ -2,15 +2,18 @@
 // The remembered password and what the shown encrypted file told about it, and
 // the temporary files of decrypted videos.
 //
-// folderPassword lives in memory only: never logged, saved or shown; wipe it
-// (crypto/secure_wipe) when it is forgotten.
+// folderPassword lives in memory only, as the cipher's own password type,
+// which wipes its bytes whenever it is cleared, replaced or destroyed: never
+// logged, saved or shown.
 
 #include <QString>
+
+#include "crypto/password.h"
 
 namespace telvarin {
 
 struct CryptoState {
-    QString folderPassword;          // the one remembered password; empty: none
+    crypto::Password folderPassword; // the one remembered password; empty: none
     QString encryptDescription;      // description written into files encrypted next
     QString fileDescription;         // description read from the shown encrypted file
     bool wrongPassword = false;      // the shown encrypted file did not match folderPassword

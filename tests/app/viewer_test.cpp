@@ -195,12 +195,12 @@ TEST_F(ViewerTest, FullScreenEndsWhenTheClimbLeavesNoFileSelected) {
 TEST_F(ViewerTest, PasswordIsForgottenOnLeavingOnlyWhenAsked) {
     auto v = started();
     CryptoState& c = v->state().crypto;
-    c.folderPassword = "secreto";
+    c.folderPassword = crypto::Password::FromCp1252("secreto");
     v->folderBrowser().ListFolder(root_ + "otra/");
-    EXPECT_EQ(c.folderPassword, "secreto");
+    EXPECT_EQ(c.folderPassword, crypto::Password::FromCp1252("secreto"));
     c.forgetPasswordOnLeave = true;
     v->folderBrowser().ListFolder(root_ + "fotos/");
-    EXPECT_TRUE(c.folderPassword.isEmpty());
+    EXPECT_TRUE(c.folderPassword.empty());
 }
 
 // Hand-overs that reach the queue after the loop stopped are handed back, in

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -78,6 +79,43 @@ public:
     void leaveFullScreen() override { calls << "leave full screen"; }
     void closeToolWindows() override {}
     void abortPasswordPrompts() override { calls << "abort prompts"; }
+    // The picture area and the password prompts.
+    void setPicture(const QImage& i) override { picture = i; }
+    QRect pictureBounds() const override { return bounds; }
+    void setPictureBounds(const QRect& b) override { bounds = b; }
+    void setPictureEnabled(bool) override {}
+    QSize pictureAreaSize() const override { return {650, 416}; }
+    int statusBarHeight() const override { return 18; }
+    QSize screenSize() const override { return {1280, 800}; }
+    QString statusText() const override { return status; }
+    void setPlayerPanelVisible(bool) override {}
+    void setLockIcon(bool e) override { lock = e; }
+    void setEncryptionHint(const QString& h) override { hint = h; }
+    crypto::EncryptPromptAnswer promptEncryptPassword() override {
+        calls << "encrypt prompt";
+        return encryptAnswer;
+    }
+    crypto::DecryptPromptAnswer promptDecryptPassword() override {
+        calls << "decrypt prompt";
+        if (decryptAnswers.isEmpty()) return {};
+        return decryptAnswers.takeFirst();
+    }
+    void beginProgress(const QString& title, int) override { calls << "progress: " + title; }
+    bool stepProgress(int) override { return true; }
+    void endProgress() override { calls << "progress end"; }
+    void setClipboardText(const QString& t) override { clipboard = t; }
+    // File commands.
+    void showInformation(const QString& text) override { informations << text; }
+    bool confirmWarning(const QString& text) override {
+        confirmations << text;
+        return confirmAnswer;
+    }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return answer; }
+    void editSelectedCaption() override { calls << "edit caption"; }
+    void setListPainting(bool on) override { calls << (on ? "list painting on" : "list painting off"); }
+    void repaintList() override { calls << "repaint list"; }
+    void showProgress(int) override {}
+    QString desktopFolder() const override { return desktop; }
 
     bool shown = false;
     bool tray = true;
@@ -89,6 +127,16 @@ public:
     bool encryptedDown = false;
     browser::BannerLabel* banner = nullptr;
     QList<int> keys;
+    QStringList informations, confirmations;
+    bool confirmAnswer = false;
+    std::optional<QString> answer;
+    QString desktop;
+    QImage picture;
+    QRect bounds;
+    bool lock = false;
+    QString hint, clipboard;
+    crypto::EncryptPromptAnswer encryptAnswer;
+    QList<crypto::DecryptPromptAnswer> decryptAnswers;  // answered in turn; then Cancel
 };
 
 inline void settle() {

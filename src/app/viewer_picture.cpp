@@ -1,0 +1,166 @@
+// The controller's side of the picture area and of the password commands:
+// the ports through which opening, geometry and passwords reach the window.
+
+#include "app/viewer.h"
+
+#include "browser/listing.h"
+#include "platform/media_player.h"
+
+namespace telvarin {
+
+bool Viewer::FormMouseWheel(int delta, QPoint pointerInArea) {
+    return opener_->WheelZoom(delta, pointerInArea);
+}
+
+void Viewer::FormResize() {
+    opener_->FormResize();
+}
+
+void Viewer::ImagenMouseDown(QPoint p) {
+    opener_->ImagenMouseDown(p);
+}
+
+void Viewer::ImagenMouseMove(QPoint p) {
+    opener_->ImagenMouseMove(p);
+}
+
+void Viewer::ImagenMouseUp(QPoint p, int button, bool modifiers) {
+    opener_->ImagenMouseUp(p, button, modifiers);
+}
+
+void Viewer::PanelMouseUp(int button) {
+    opener_->PanelMouseUp(button);
+}
+
+void Viewer::CaptureGuard() {
+    if (passwords_->CaptureGuardApplies()) window_.setClipboardText(QString::fromUtf8(crypto::kCaptureWarning));
+}
+
+void Viewer::refreshEncryptionIndicator() {
+    passwords_->RefreshEncryptionHint();
+}
+
+// ---- PicturePorts ----------------------------------------------------------
+
+void Viewer::setPicture(const QImage& image) {
+    window_.setPicture(image);
+}
+
+QRect Viewer::pictureBounds() const {
+    return window_.pictureBounds();
+}
+
+void Viewer::setPictureBounds(const QRect& bounds) {
+    window_.setPictureBounds(bounds);
+}
+
+void Viewer::setPictureEnabled(bool enabled) {
+    window_.setPictureEnabled(enabled);
+}
+
+QSize Viewer::areaSize() const {
+    return window_.pictureAreaSize();
+}
+
+int Viewer::statusBarHeight() const {
+    return window_.statusBarHeight();
+}
+
+QSize Viewer::screenSize() const {
+    return window_.screenSize();
+}
+
+QString Viewer::statusText() const {
+    return window_.statusText();
+}
+
+void Viewer::setStatusText(const QString& text) {
+    window_.setStatus(text);
+}
+
+void Viewer::hidePlayerPanel() {
+    window_.setPlayerPanelVisible(false);
+}
+
+void Viewer::setLockIcon(bool encryptedName) {
+    window_.setLockIcon(encryptedName);
+}
+
+bool Viewer::askDecryptPassword() {
+    return passwords_->AskDecryptPassword();
+}
+
+void Viewer::refreshEncryptionHint() {
+    passwords_->RefreshEncryptionHint();
+}
+
+void Viewer::refreshExifOverlay() {}
+
+void Viewer::moveVexingCursor() {}
+
+void Viewer::openVideo() {
+    // The player comes with its own subsystem; until then a video name leaves
+    // the area empty and says so.
+    state_.view.contentKind = ContentKind::Video;
+    window_.setPicture(QImage());
+    window_.setStatus(QStringLiteral("Video"));
+}
+
+// ---- PasswordPorts ---------------------------------------------------------
+
+bool Viewer::windowVisible() const {
+    return window_.isShown();
+}
+
+crypto::EncryptPromptAnswer Viewer::promptEncryptPassword() {
+    return window_.promptEncryptPassword();
+}
+
+crypto::DecryptPromptAnswer Viewer::promptDecryptPassword() {
+    return window_.promptDecryptPassword();
+}
+
+void Viewer::moveSelection(bool next) {
+    if (next) navigator_->MoveDown(1);
+    else navigator_->MoveUp(1);
+}
+
+// The file-request service arrives with the background decryption; the
+// password commands already say when it must follow the password.
+void Viewer::restartRequestService() {}
+
+void Viewer::stopRequestService() {}
+
+void Viewer::setEncryptionHint(const QString& hint) {
+    window_.setEncryptionHint(hint);
+}
+
+void Viewer::refreshCaption() {
+    browser_->refreshCaption();
+}
+
+void Viewer::refreshLockIcon() {
+    opener_->RefreshLockIcon();
+}
+
+void Viewer::showFileError(const QString& text) {
+    window_.showError(text);
+}
+
+void Viewer::setListUpdatesEnabled(bool enabled) {
+    window_.setListPainting(enabled);
+}
+
+void Viewer::beginProgress(const QString& title, int total) {
+    window_.beginProgress(title, total);
+}
+
+bool Viewer::stepProgress(int done) {
+    return window_.stepProgress(done);
+}
+
+void Viewer::endProgress() {
+    window_.endProgress();
+}
+
+} // namespace telvarin

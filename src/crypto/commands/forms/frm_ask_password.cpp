@@ -1,0 +1,96 @@
+#include "crypto/commands/forms/frm_ask_password.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "crypto/commands/password_commands.h"
+
+namespace telvarin::crypto {
+
+TfrmAskPassword::TfrmAskPassword(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAskPassword"));
+    setWindowTitle(QStringLiteral("Password"));
+    // No title-bar buttons, a fixed border, above other windows.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    auto* v = new QVBoxLayout(this);
+    auto* text = new QLabel(QStringLiteral(
+        "Ingrese el Passsword para encriptar el archivo. El mismo puede estar compuesto de letras, números y "
+        "símbolos. Cuanto más largo sea, más segura será la encriptación"), this);
+    text->setWordWrap(true);
+    v->addWidget(text);
+    auto* row = new QHBoxLayout;
+    lblPassword = new QLabel(QStringLiteral("Password"), this);
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setEchoMode(QLineEdit::Password);
+    row->addWidget(lblPassword);
+    row->addWidget(edtPassword, 1);
+    v->addLayout(row);
+    chkOcultar = new QCheckBox(QStringLiteral("Ocultar"), this);
+    chkOcultar->setObjectName(QStringLiteral("chkOcultar"));
+    chkOcultar->setChecked(true);
+    chkAvoidUncrypt = new QCheckBox(QStringLiteral("No permitir Desencriptar"), this);
+    chkAvoidUncrypt->setObjectName(QStringLiteral("chkAvoidUncrypt"));
+    v->addWidget(chkOcultar);
+    v->addWidget(chkAvoidUncrypt);
+    auto* buttons = new QHBoxLayout;
+    btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
+    btnAceptar->setDefault(true);
+    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnAceptar);
+    buttons->addWidget(btnCancelar);
+    v->addLayout(buttons);
+    setFixedWidth(380);
+
+    connect(chkOcultar, &QCheckBox::toggled, this,
+            [this](bool hide) { edtPassword->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
+    connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    // "+" and "-" are dropped as they are typed.
+    connect(edtPassword, &QLineEdit::textEdited, this, [this](const QString& text) {
+        QString kept;
+        for (QChar c : text)
+            if (!RefusedInEncryptPrompt(c)) kept += c;
+        if (kept == text) return;
+        const int cursor = edtPassword->cursorPosition() - static_cast<int>(text.size() - kept.size());
+        edtPassword->setText(kept);
+        edtPassword->setCursorPosition(std::max(0, cursor));
+        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(kNoPlusMinus), QMessageBox::Ok);
+    });
+}
+
+QString TfrmAskPassword::password() const {
+    return edtPassword->text();
+}
+
+bool TfrmAskPassword::noDecrypt() const {
+    return chkAvoidUncrypt->isChecked();
+}
+
+void TfrmAskPassword::btnAceptarClick() {
+    const EntryCheck check = CheckPasswordEntry(edtPassword->text());
+    if (check.box == EntryCheck::Box::Error) {
+        QMessageBox::critical(this, windowTitle(), check.message, QMessageBox::Ok);
+        return;
+    }
+    if (check.box == EntryCheck::Box::Information) {
+        QMessageBox::information(this, windowTitle(), check.message, QMessageBox::Ok);
+        return;
+    }
+    if (chkAvoidUncrypt->isChecked() &&
+        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(kNoDecryptConfirm),
+                             QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
+        return;
+    accept();
+}
+
+} // namespace telvarin::crypto

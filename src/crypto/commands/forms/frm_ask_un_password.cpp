@@ -1,0 +1,108 @@
+#include "crypto/commands/forms/frm_ask_un_password.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace telvarin::crypto {
+
+TFrmAskUnPassword::TFrmAskUnPassword(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmAskUnPassword"));
+    setWindowTitle(QStringLiteral("Desencriptar Archivo"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Ingrese el Passsword para desencriptar el archivo. "), this));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Password"), this));
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->clear();
+    row->addWidget(edtPassword, 1);
+    v->addLayout(row);
+    chkOcultar = new QCheckBox(QStringLiteral("Ocultar"), this);
+    chkOcultar->setObjectName(QStringLiteral("chkOcultar"));
+    chkOcultar->setChecked(true);
+    chkOlvidar = new QCheckBox(QStringLiteral("Olvidar Password al salir de esta carpeta"), this);
+    chkOlvidar->setObjectName(QStringLiteral("chkOlvidar"));
+    v->addWidget(chkOcultar);
+    v->addWidget(chkOlvidar);
+    auto* buttons = new QHBoxLayout;
+    btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
+    btnAceptar->setDefault(true);
+    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnAceptar);
+    buttons->addWidget(btnCancelar);
+    v->addLayout(buttons);
+    setFixedWidth(340);
+
+    connect(chkOcultar, &QCheckBox::toggled, this,
+            [this](bool hide) { edtPassword->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
+    connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    // The dialog sees every key before its controls: Up and Down walk on.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+DecryptPromptAnswer TFrmAskUnPassword::ask() {
+    result_ = DecryptPromptResult::Cancel;
+    DecryptPromptAnswer a;
+    if (exec() == QDialog::Accepted) result_ = DecryptPromptResult::Ok;
+    a.result = result_;
+    if (result_ == DecryptPromptResult::Ok) {
+        a.password = edtPassword->text();
+        a.forgetOnLeave = chkOlvidar->isChecked();
+    }
+    // The typed text does not stay in the widget.
+    edtPassword->clear();
+    return a;
+}
+
+void TFrmAskUnPassword::abort() {
+    result_ = DecryptPromptResult::Aborted;
+    done(QDialog::Rejected);
+}
+
+bool TFrmAskUnPassword::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            result_ = key == Qt::Key_Up ? DecryptPromptResult::SkipPrevious : DecryptPromptResult::SkipNext;
+            done(QDialog::Rejected);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TFrmAskUnPassword::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+        result_ = e->key() == Qt::Key_Up ? DecryptPromptResult::SkipPrevious : DecryptPromptResult::SkipNext;
+        done(QDialog::Rejected);
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TFrmAskUnPassword::btnAceptarClick() {
+    const EntryCheck check = CheckPasswordEntry(edtPassword->text());
+    if (check.box == EntryCheck::Box::Error) {
+        QMessageBox::critical(this, windowTitle(), check.message, QMessageBox::Ok);
+        return;
+    }
+    if (check.box == EntryCheck::Box::Information) {
+        QMessageBox::information(this, windowTitle(), check.message, QMessageBox::Ok);
+        return;
+    }
+    accept();
+}
+
+} // namespace telvarin::crypto

@@ -1,0 +1,183 @@
+#include "crypto/commands/password_commands.h"
+
+#include <exception>
+
+#include "browser/listing.h"
+#include "crypto/container.h"
+#include "crypto/password.h"
+#include "platform/native_path.h"
+#include "state/browser_state.h"
+#include "state/crypto_state.h"
+#include "state/shell_state.h"
+#include "state/view_state.h"
+#include "text/cp1252.h"
+
+namespace telvarin::crypto {
+namespace {
+
+bool isEncryptedName(const QString& name) {
+    return IsEncryptedName(platform::encodePath(name).toStdString());
+}
+
+// A typed text as the cipher's password; refused text gives an empty one.
+Password fromTyped(const QString& typed) {
+    PasswordError error = PasswordError::None;
+    const QByteArray utf8 = typed.toUtf8();
+    return Password::FromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), error);
+}
+
+} // namespace
+
+EntryCheck CheckPasswordEntry(const QString& typed) {
+    PasswordError error = PasswordError::None;
+    const QByteArray utf8 = typed.toUtf8();
+    Password::FromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), error);
+    switch (error) {
+    case PasswordError::Illegal: return {EntryCheck::Box::Error, QString::fromUtf8(PasswordErrorText(error))};
+    case PasswordError::Empty: return {EntryCheck::Box::Information, QString::fromUtf8(PasswordErrorText(error))};
+    default: return {};
+    }
+}
+
+bool RefusedInEncryptPrompt(QChar c) {
+    return c == u'+' || c == u'-';
+}
+
+PasswordCommands::PasswordCommands(CryptoState& crypto, BrowserState& browser, const ViewState& view,
+                                   const ShellState& shell, browser::FolderBrowser& list, PasswordPorts& ports)
+    : crypto_(crypto), browser_(browser), view_(view), shell_(shell), list_(list), ports_(ports) {}
+
+bool PasswordCommands::AskEncryptPassword() {
+    if (ports_.windowVisible() && crypto_.folderPassword.empty()) {
+        const EncryptPromptAnswer a = ports_.promptEncryptPassword();
+        if (a.accepted) {
+            crypto_.folderPassword = fromTyped(a.password);
+            crypto_.encryptDescription.clear();
+            crypto_.noDecryptMark = a.noDecrypt;
+        }
+    }
+    return !crypto_.folderPassword.empty();
+}
+
+bool PasswordCommands::AskDecryptPassword() {
+    if (crypto_.folderPassword.empty() && (ports_.windowVisible() || view_.fullScreen || shell_.showPending)) {
+        const DecryptPromptAnswer a = ports_.promptDecryptPassword();
+        switch (a.result) {
+        case DecryptPromptResult::Ok:
+            crypto_.folderPassword = fromTyped(a.password);
+            crypto_.forgetPasswordOnLeave = a.forgetOnLeave;
+            crypto_.passwordRefused = !browser_.showEncrypted;
+            break;
+        case DecryptPromptResult::Cancel: crypto_.passwordRefused = true; break;
+        case DecryptPromptResult::SkipPrevious: ports_.moveSelection(false); break;
+        case DecryptPromptResult::SkipNext: ports_.moveSelection(true); break;
+        case DecryptPromptResult::Aborted: break;
+        }
+    }
+    ports_.stopRequestService();
+    if (!crypto_.folderPassword.empty()) ports_.restartRequestService();
+    return !crypto_.folderPassword.empty();
+}
+
+void PasswordCommands::mnuForgetPasswordClick() {
+    crypto_.passwordRefused = !browser_.showEncrypted;
+    crypto_.folderPassword.Clear();
+    ports_.stopRequestService();
+    ports_.setStatus(QString::fromUtf8(kPasswordForgotten));
+}
+
+void PasswordCommands::mnuIngresarPasswordClick() {
+    mnuForgetPasswordClick();
+    AskDecryptPassword();
+}
+
+void PasswordCommands::LeavingFolder() {
+    if (!crypto_.folderPassword.empty() && crypto_.forgetPasswordOnLeave) crypto_.folderPassword.Clear();
+}
+
+void PasswordCommands::mnuEncryptFileClick() {
+    cryptSelected(true);
+}
+
+void PasswordCommands::mnuDecryptFileClick() {
+    cryptSelected(false);
+}
+
+void PasswordCommands::cryptSelected(bool encrypt) {
+    const int row = list_.selectedRow();
+    if (row < 0) return;
+    if (encrypt ? !AskEncryptPassword() : !AskDecryptPassword()) return;
+    const QString folder = browser_.currentFolder;
+    const QString path = folder + list_.model()->caption(row);
+    CryptFileResult r;
+    try {
+        const std::string description = text::toCp1252(crypto_.encryptDescription.toStdString());
+        r = CryptFile(platform::encodePath(path).toStdString(), crypto_.folderPassword,
+                      encrypt ? Direction::Encrypt : Direction::Decrypt, crypto_.noDecryptMark, description);
+    } catch (const std::exception& e) {
+        ports_.showFileError(QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    if (r.reported) {
+        crypto_.fileDescription = QString::fromStdString(text::fromCp1252(r.description));
+        crypto_.wrongPassword = r.wrongPassword;
+        if (!encrypt) crypto_.noDecryptMark = r.noDecrypt;
+    }
+    if (!encrypt && r.outcome == CryptOutcome::WrongPassword) mnuForgetPasswordClick();
+    if (!r.resultName.empty()) {
+        const QString newPath = platform::decodePath(QByteArray::fromStdString(r.resultName));
+        // The list's entry follows the file (not re-sorted).
+        list_.model()->setCaption(row, newPath.mid(newPath.lastIndexOf(u'/') + 1));
+        list_.model()->setImageIndex(row, list_.IconIndexFor(newPath));
+        ports_.refreshLockIcon();
+    }
+}
+
+void PasswordCommands::CryptFolder(bool encrypt) {
+    struct Restore {
+        PasswordCommands& c;
+        int selected;
+        ~Restore() {
+            if (selected >= 0 && selected < c.list_.model()->count()) c.list_.selectRow(selected);
+            c.ports_.setListUpdatesEnabled(true);
+            c.browser_.selectionLocked = false;
+            c.ports_.endProgress();
+        }
+    };
+    browser_.selectionLocked = true;
+    const int total = list_.model()->count();
+    Restore restore{*this, list_.selectedRow()};
+    ports_.setListUpdatesEnabled(false);
+    ports_.beginProgress(encrypt ? QStringLiteral("Encriptar toda la Carpeta") : QStringLiteral("Desencriptar toda la Carpeta"),
+                         total);
+    for (int row = 0; row < total && row < list_.model()->count(); ++row) {
+        if (!ports_.stepProgress(row)) break;
+        if (list_.model()->entry(row).kind == browser::EntryKind::Folder) continue;
+        list_.selectRow(row);
+        cryptSelected(encrypt);
+    }
+}
+
+void PasswordCommands::RefreshEncryptionHint() {
+    QString hint = QStringLiteral("Archivo Encriptado");
+    if (!crypto_.folderPassword.empty()) {
+        if (!crypto_.fileDescription.trimmed().isEmpty())
+            hint = QStringLiteral("Descripción: ") + crypto_.fileDescription;
+        if (crypto_.wrongPassword) {
+            hint += QStringLiteral("\nPassword Incorrecto");
+        } else {
+            hint += QStringLiteral("\nPassword OK!");
+            if (crypto_.noDecryptMark) hint += QStringLiteral("\nDesencriptación No Permitida");
+        }
+    }
+    ports_.setEncryptionHint(hint);
+    ports_.refreshCaption();
+}
+
+bool PasswordCommands::CaptureGuardApplies() const {
+    if (!ports_.windowVisible() && !view_.fullScreen) return false;
+    const int row = list_.selectedRow();
+    return row >= 0 && isEncryptedName(list_.model()->caption(row));
+}
+
+} // namespace telvarin::crypto

@@ -1,0 +1,72 @@
+#include "viewer/geometry.h"
+
+#include <Qt>
+
+#include <cmath>
+
+#include "text/rounding.h"
+
+namespace telvarin::viewer {
+namespace {
+
+int nearest(double v) {
+    return static_cast<int>(text::roundHalfEvenToInt(v));
+}
+
+} // namespace
+
+FitResult FitPicture(QSize natural, QSize area, bool autoAjustar, bool fitOverride) {
+    const int W = natural.width(), H = natural.height();
+    const int PW = area.width(), AH = area.height();
+    if (autoAjustar == fitOverride) return {natural, {}};
+    if (PW >= W && AH >= H) return {natural, {}};
+    const double r = static_cast<double>(W) / static_cast<double>(H);
+    if (static_cast<double>(PW) / AH >= r) return {QSize(nearest(AH * r), AH), QString::fromLatin1(kFitSuffix)};
+    if (r > kStripAspect && (PW - kStripWidthMargin) / r < kStripMinHeight)
+        return {QSize(nearest(kStripMinHeight * r), kStripMinHeight), QString::fromLatin1(kPartialFitSuffix)};
+    return {QSize(PW, nearest(PW / r)), QString::fromLatin1(kFitSuffix)};
+}
+
+QRect ZoomAtPoint(const QRect& bounds, int x, int y, QSize areaFull, bool fullScreen) {
+    const int width = static_cast<int>(std::trunc(bounds.width() * kClickZoom));
+    const int height = static_cast<int>(std::trunc(bounds.height() * kClickZoom));
+    int left = areaFull.width() / 2 - static_cast<int>(std::trunc(x * kClickZoom));
+    int top = areaFull.height() / 2 - static_cast<int>(std::trunc(y * kClickZoom));
+    if (!fullScreen) {
+        if (left > 0) left = 0;
+        if (top > 0) top = 0;
+    }
+    return QRect(left, top, width, height);
+}
+
+QRect WheelZoom(const QRect& bounds, int delta, QPoint pointer) {
+    const int n = delta / kWheelNotch;
+    const double f = std::pow(kWheelZoomBase, n);
+    const int w0 = bounds.width(), h0 = bounds.height();
+    const int width = static_cast<int>(std::trunc(f * w0));
+    const int height = static_cast<int>(std::trunc(f * h0));
+    int left = bounds.left(), top = bounds.top();
+    if (w0 != 0 && h0 != 0) {
+        left -= static_cast<int>(std::trunc(static_cast<double>((pointer.x() - left) * (width - w0)) / w0));
+        top -= static_cast<int>(std::trunc(static_cast<double>((pointer.y() - top) * (height - h0)) / h0));
+    }
+    return QRect(left, top, width, height);
+}
+
+QRect Pan(const QRect& bounds, int key) {
+    QRect r = bounds;
+    switch (key) {
+    case Qt::Key_Up: r.moveTop(r.top() + r.height() / kPanDivisor); break;
+    case Qt::Key_Down: r.moveTop(r.top() - r.height() / kPanDivisor); break;
+    case Qt::Key_Left: r.moveLeft(r.left() + r.width() / kPanDivisor); break;
+    case Qt::Key_Right: r.moveLeft(r.left() - r.width() / kPanDivisor); break;
+    default: break;
+    }
+    return r;
+}
+
+QPoint CentreOnScreen(QSize picture, QSize screen) {
+    return QPoint((screen.width() - picture.width()) / 2, (screen.height() - picture.height()) / 2);
+}
+
+} // namespace telvarin::viewer

@@ -1,0 +1,79 @@
+#pragma once
+// Reading and decoding a picture for the picture area, plain or encrypted,
+// at the smallest scale that still covers the size it will be drawn at.
+//
+// A JPEG (a plain file the registry gives to the JPEG reader, or the plain
+// bytes of any encrypted picture) is read once into memory; its header gives
+// the natural size, the caller's `target` turns that into the drawn size, and
+// libjpeg-turbo decodes at 1/8, 1/4, 1/2 or full scale, the smallest that
+// covers it: a 24-megapixel photo fitted to a window costs an eighth-scale
+// decode. Other formats decode at their natural size. Nothing plain is ever
+// written to disk: an encrypted file is deciphered in memory.
+//
+// The pixels stay in the decoder's buffer: the QImage wraps it (RGB888,
+// Indexed8 or RGBA8888) without a copy.
+//
+// Every function may run on any thread; nothing is shared between calls.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crypto/password.h"
+
+namespace telvarin::viewer {
+
+// What identifies one state of a file: a changed file is read again.
+struct FileStamp {
+    qint64 size = -1;       // bytes; -1: no such file
+    qint64 mtimeNs = 0;     // modification time, nanoseconds
+    quint64 inode = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp StampOf(const QString& path);
+
+struct LoadRequest {
+    QString path;                 // the file (decodePath form)
+    bool encrypted = false;       // decipher with `password`, then decode as JPEG
+    crypto::Password password;
+    // The size the picture will be drawn at, from its natural size; an empty
+    // function, or an empty answer: decode at full size.
+    std::function<QSize(QSize natural)> target;
+};
+
+struct LoadedPicture {
+    enum class Status {
+        Ok,             // image holds the picture
+        WrongPassword,  // the checksums differ: nothing decoded
+        Failed,         // no reader, unreadable, damaged: nothing decoded
+    };
+    Status status = Status::Failed;
+    QImage image;           // the pixels, natural size / scale
+    QSize natural{0, 0};    // the picture's own size, pixels; 0 x 0 when nothing was decoded
+    int scale = 1;          // the decode's denominator (1, 2, 4, 8)
+    FileStamp stamp;        // the file as it was read
+    // Encrypted files: what the trailer said.
+    std::string description;  // Windows-1252
+    bool noDecrypt = false;
+    // JPEG: the compressed bytes (EXIF is read from them), shared, not copied.
+    std::shared_ptr<const std::vector<uint8_t>> jpeg;
+    QString error;          // why it failed (for diagnostics; never shown)
+
+    bool ok() const { return status == Status::Ok; }
+    // Whether the decode has every pixel a `drawn`-sized view needs.
+    bool covers(QSize drawn) const;
+};
+
+// The smallest JPEG scale (8, 4, 2 or 1) whose decode of `natural` is at least
+// `drawn` on both sides; 1 for an empty `drawn`.
+int ScaleCovering(QSize natural, QSize drawn);
+
+LoadedPicture LoadPicture(const LoadRequest& request);
+
+} // namespace telvarin::viewer

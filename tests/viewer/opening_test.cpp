@@ -1,0 +1,245 @@
+// Opening the selected entry: the outcome for each kind of entry, the size
+// text, the names that go to the player, the scaled decode and the read-ahead.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include "browser/listing.h"
+#include "crypto/container.h"
+#include "platform/icon_provider.h"
+#include "platform/native_path.h"
+#include "state/viewer_state.h"
+#include "viewer/opening.h"
+
+namespace telvarin::viewer {
+namespace {
+
+class NoIcons final : public platform::IconProvider {
+public:
+    QIcon smallIcon(const QString&) override { return {}; }
+};
+
+// The picture area as plain fields; the password step answers from a script.
+class FakeArea final : public PicturePorts {
+public:
+    void setPicture(const QImage& i) override { image = i; }
+    QRect pictureBounds() const override { return bounds; }
+    void setPictureBounds(const QRect& b) override { bounds = b; }
+    void setPictureEnabled(bool e) override { enabled = e; }
+    QSize areaSize() const override { return {650, 416}; }
+    int statusBarHeight() const override { return 18; }
+    QSize screenSize() const override { return {1280, 800}; }
+    QString statusText() const override { return status; }
+    void setStatusText(const QString& t) override { status = t; }
+    void hidePlayerPanel() override {}
+    void setLockIcon(bool e) override { lock = e; }
+    bool askDecryptPassword() override {
+        ++prompts;
+        if (!typed.empty()) crypto->folderPassword = typed;
+        return !crypto->folderPassword.empty();
+    }
+    void refreshEncryptionHint() override { ++hints; }
+    void refreshExifOverlay() override {}
+    void moveVexingCursor() override {}
+    void openVideo() override { ++videos; }
+
+    CryptoState* crypto = nullptr;
+    crypto::Password typed;  // what the prompt answers; empty: cancelled
+    QImage image;
+    QRect bounds;
+    bool enabled = true, lock = false;
+    QString status;
+    int prompts = 0, hints = 0, videos = 0;
+};
+
+void writeJpeg(const QString& path, QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(QColor(30, 120, 200));
+    ASSERT_TRUE(img.save(path, "JPEG", 80));
+}
+
+// Encrypts a copy of `plain` under the name `encrypted` with `password`.
+void encryptAs(const QString& plain, const QString& encrypted, const char* password) {
+    QFile::copy(plain, encrypted.left(encrypted.size() - 1));
+    const auto r = crypto::CryptFile(platform::encodePath(encrypted.left(encrypted.size() - 1)).toStdString(),
+                                     crypto::Password::FromCp1252(password), crypto::Direction::Encrypt, false);
+    ASSERT_EQ(r.outcome, crypto::CryptOutcome::Done);
+}
+
+class Opening : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        root_ = tmp_.path() + "/";
+        writeJpeg(root_ + "a.jpg", {1600, 1200});
+        QImage png(600, 300, QImage::Format_RGB32);
+        png.fill(Qt::green);
+        ASSERT_TRUE(png.save(root_ + "b.png"));
+        QFile bad(root_ + "bad.jpg");
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture at all");
+        bad.close();
+        writeJpeg(root_ + "src.jpg", {800, 600});
+        encryptAs(root_ + "src.jpg", root_ + "c.jpg_", "clave");
+        encryptAs(root_ + "b.png", root_ + "d.png_", "clave");
+        QFile::remove(root_ + "src.jpg");
+        QFile v(root_ + "v.avi");
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        QDir().mkpath(root_ + "sub");
+        area_.crypto = &state_.crypto;
+        browser_.ListFolder(root_);
+        QObject::connect(&browser_, &browser::FolderBrowser::entrySelected,
+                         [this](int row) { opener_.lvArchivosSelectItem(row, true); });
+    }
+
+    void select(const QString& name) {
+        area_.status.clear();
+        browser_.OpenPath(root_ + name);
+    }
+    QString size(const QString& name) { return FileSizeText(root_ + name, QLocale::system()); }
+
+    QTemporaryDir tmp_;
+    QString root_;
+    ViewerState state_;
+    NoIcons icons_;
+    browser::FolderBrowser browser_{state_.browser, icons_};
+    FakeArea area_;
+    PictureOpener opener_{state_.browser, state_.view, state_.crypto, browser_, area_};
+};
+
+TEST_F(Opening, OutcomeForEachKindOfEntry) {
+    select("sub");
+    EXPECT_EQ(area_.status, "Imagen ") << "a folder";
+    EXPECT_TRUE(area_.image.isNull());
+    EXPECT_EQ(state_.view.contentKind, ContentKind::Picture);
+
+    select("a.jpg");
+    EXPECT_EQ(area_.status, "Imagen (1600x1200) " + size("a.jpg") + " Ajustada");
+    EXPECT_EQ(area_.bounds, QRect(0, 0, 531, 398));
+    EXPECT_EQ(area_.image.size(), QSize(800, 600)) << "decoded at half size: enough for 531 x 398";
+
+    select("b.png");
+    EXPECT_EQ(area_.status, "Imagen (600x300) " + size("b.png")) << "it fits: no suffix";
+
+    select("bad.jpg");
+    EXPECT_EQ(area_.status, "Imagen ");
+    EXPECT_EQ(state_.view.contentKind, ContentKind::None);
+    EXPECT_TRUE(area_.image.isNull());
+
+    select("v.avi");
+    EXPECT_EQ(area_.videos, 1) << "a video name goes to the player";
+    EXPECT_TRUE(area_.enabled);
+}
+
+TEST_F(Opening, EncryptedPictures) {
+    // No password: the prompt is cancelled.
+    select("c.jpg_");
+    EXPECT_EQ(area_.prompts, 1);
+    EXPECT_EQ(area_.status, "Imagen ");
+    EXPECT_TRUE(area_.lock) << "the lock icon for an encrypted name";
+
+    // The right password: deciphered in memory, decoded as JPEG.
+    area_.typed = crypto::Password::FromCp1252("clave");
+    select("b.png");
+    select("c.jpg_");
+    EXPECT_EQ(area_.status, "Imagen (800x600) " + size("c.jpg_") + " Ajustada") << "the encrypted file's size";
+    EXPECT_FALSE(area_.image.isNull());
+    EXPECT_FALSE(state_.crypto.wrongPassword);
+
+    // A PNG inside: not JPEG, nothing shown.
+    select("d.png_");
+    EXPECT_EQ(area_.status, "Imagen ");
+    EXPECT_TRUE(area_.image.isNull());
+
+    // A wrong password: 0x0 and the size, nothing decoded, the password kept.
+    state_.crypto.folderPassword = crypto::Password::FromCp1252("otra");
+    area_.typed = crypto::Password();
+    select("b.png");
+    select("c.jpg_");
+    EXPECT_EQ(area_.status, "Imagen (0x0) " + size("c.jpg_"));
+    EXPECT_TRUE(state_.crypto.wrongPassword);
+    EXPECT_EQ(state_.view.contentKind, ContentKind::None);
+    EXPECT_FALSE(state_.crypto.folderPassword.empty());
+
+    // Refused earlier in this folder: no prompt at all.
+    state_.crypto.folderPassword.Clear();
+    state_.crypto.passwordRefused = true;
+    const int prompts = area_.prompts;
+    select("a.jpg");
+    select("c.jpg_");
+    EXPECT_EQ(area_.prompts, prompts);
+    EXPECT_EQ(area_.status, "Imagen ");
+}
+
+TEST_F(Opening, ReFitReadsAChangedFileAgain) {
+    select("a.jpg");
+    ASSERT_EQ(area_.bounds.size(), QSize(531, 398));
+    opener_.SwitchFit();
+    EXPECT_EQ(area_.status, "Imagen (1600x1200) " + size("a.jpg")) << "F11: the natural size";
+    EXPECT_EQ(area_.bounds.size(), QSize(1600, 1200));
+    opener_.settleWorker();
+    EXPECT_EQ(area_.image.size(), QSize(1600, 1200)) << "the full picture for the natural size";
+    writeJpeg(root_ + "a.jpg", {1200, 1600});  // changed on disk
+    opener_.SwitchFit();
+    EXPECT_TRUE(area_.status.startsWith("Imagen (1200x1600) ")) << "the re-fit read the new file";
+}
+
+// A zoom past the scaled decode's pixels brings the full picture from the
+// worker; the bounds stay as the zoom left them.
+TEST_F(Opening, ZoomBringsTheFullPicture) {
+    select("a.jpg");
+    ASSERT_EQ(area_.image.size(), QSize(800, 600));
+    for (int i = 0; i < 8; ++i) opener_.WheelZoom(120, QPoint(100, 100));
+    const QRect zoomed = area_.bounds;
+    EXPECT_GT(zoomed.width(), 800);
+    opener_.settleWorker();
+    EXPECT_EQ(area_.image.size(), QSize(1600, 1200));
+    EXPECT_EQ(area_.bounds, zoomed);
+}
+
+// Walking on: the next entry was decoded ahead and is taken from there.
+TEST_F(Opening, ReadAheadServesTheNextPicture) {
+    writeJpeg(root_ + "a2.jpg", {1600, 1200});
+    browser_.ListFolder(root_);
+    select("a.jpg");
+    opener_.settleWorker();
+    select("a2.jpg");
+    EXPECT_EQ(area_.status, "Imagen (1600x1200) " + size("a2.jpg") + " Ajustada");
+    EXPECT_EQ(area_.image.size(), QSize(800, 600));
+}
+
+struct SizeCase {
+    const char* name;
+    qint64 bytes;
+    const char* text;
+};
+
+TEST(FileSize, Text) {
+    const QLocale c(QLocale::C), es(QLocale::Spanish, QLocale::Spain);
+    const SizeCase cases[] = {
+        {"1024 bytes: no number", 1024, "(Size=)"},
+        {"1536 bytes: 1k", 1536, "(Size=1k)"},
+        {"exactly 1 MiB: 1024k", 1048576, "(Size=1024k)"},
+        {"2 MiB", 2097152, "(Size=2.00M)"},
+        {"thousands grouped", 1500000000, "(Size=1,430.51M)"},
+    };
+    for (const auto& s : cases) EXPECT_EQ(FileSizeTextForBytes(s.bytes, c), QString::fromLatin1(s.text)) << s.name;
+    EXPECT_EQ(FileSizeTextForBytes(2097152, es), "(Size=2,00M)") << "the user's separators";
+    EXPECT_EQ(FileSizeText("/no/such/file", c), "");
+}
+
+TEST(VideoNames, ByExtension) {
+    for (const char* yes : {"clip.avi", "clip.avi_", "song.MP3", "a.mpeg", "a.Mpe", "x.mov", "x.WMV_", "x.asf", "x.mpg",
+                            "x.mp4"})
+        EXPECT_TRUE(IsVideoName(QString::fromLatin1(yes))) << yes;
+    for (const char* no : {"clip.avi.txt", "avi", "x.jpg_", "x._", "x.mp3x", "mp4"})
+        EXPECT_FALSE(IsVideoName(QString::fromLatin1(no))) << no;
+}
+
+} // namespace
+} // namespace telvarin::viewer
