@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -96,10 +97,14 @@ enum class InTheWay {
 // Writeback of a large file is started as it is written, not left to the
 // final flush: every kWritebackStep bytes the step just written is handed to
 // the disk, and the writer waits for a step only once kWritebackWindow bytes
-// newer than it are queued. The flush before the rename then finds at most the
-// window still to write, and no more than that is ever dirty in the page cache.
+// newer than it are queued. No more than that is ever dirty in the page cache.
+// A disk may still hold what it was handed in a cache of its own (a virtual
+// disk in its host's page cache), which only a flush empties; so every
+// kFlushStep bytes a helper thread flushes what is written so far while the
+// writer goes on. The flush before the rename then finds little left to do.
 inline constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
 inline constexpr std::size_t kWritebackWindow = std::size_t{32} << 20;
+inline constexpr std::size_t kFlushStep = std::size_t{32} << 20;
 
 // Writes a file crash-safely. The temporary file (mode 0600 while written)
 // is removed by the destructor unless Commit() succeeded.
@@ -133,8 +138,11 @@ public:
     void Abandon() noexcept;
 
 private:
+    class Flusher;
+
     void Finish(InTheWay inTheWay);
     void StartWriteback();
+    void StopFlusher(bool raise);
 
     std::string finalPath_;
     std::string tempPath_;
@@ -146,6 +154,8 @@ private:
     uint64_t queued_ = 0;  // bytes whose writeback was started
     uint64_t settled_ = 0; // bytes whose writeback was waited for
     bool writeback_ = true; // false where the file system cannot start it early
+    uint64_t flushAsked_ = 0; // bytes written when a flush was last asked for
+    std::unique_ptr<Flusher> flusher_; // started once the file is large
 };
 
 } // namespace telvarin::fileops

@@ -638,20 +638,30 @@ TEST(FileOps, AtomicWriterNamesOnlyOnCommit)
     EXPECT_EQ(ReadAll(target), (std::vector<uint8_t>{'a', 'b', 'c'}));
 }
 
-// A file larger than the writeback window: its writeback is started and
-// waited for step by step while it is written, in pieces that do not fall on
-// the steps, and it reads back whole with its mode.
+// A file larger than the writeback window and the flush step: its writeback
+// is started, waited for and flushed step by step while it is written, in
+// pieces that do not fall on the steps. Abandoned, it leaves nothing behind;
+// committed, it reads back whole with its mode.
 TEST(FileOps, AtomicWriterLargeFileWrittenBackAsItGoes)
 {
+    using telvarin::fileops::kFlushStep;
     using telvarin::fileops::kWritebackStep;
     using telvarin::fileops::kWritebackWindow;
     TempFolder dir;
     const std::string target = dir / "large.bin";
-    const auto bytes = Pattern(kWritebackStep * 2 + kWritebackWindow + 12345, 7);
-    telvarin::fileops::AtomicWriter w(target, 0640);
+    const auto bytes = Pattern(std::max(kWritebackStep * 2 + kWritebackWindow, kFlushStep + kWritebackStep) + 12345, 7);
     const std::size_t piece = (std::size_t{1} << 20) + 4093;
-    for (std::size_t at = 0; at < bytes.size(); at += piece)
-        w.Write(bytes.data() + at, std::min(piece, bytes.size() - at));
+    auto writeAll = [&](telvarin::fileops::AtomicWriter& w) {
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            w.Write(bytes.data() + at, std::min(piece, bytes.size() - at));
+    };
+    {
+        telvarin::fileops::AtomicWriter abandoned(target, 0640);
+        writeAll(abandoned);
+    }
+    EXPECT_TRUE(dir.Names().empty()) << "abandoned without a commit";
+    telvarin::fileops::AtomicWriter w(target, 0640);
+    writeAll(w);
     w.Commit();
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"large.bin"});
     EXPECT_TRUE(ReadAll(target) == bytes);
