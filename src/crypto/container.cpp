@@ -544,6 +544,7 @@ CryptFileResult EncryptFile(const std::string& path, const Password& password, b
     trailer.description = std::string(description.substr(0, kMaxDescriptionBytes));
     trailer.noDecrypt = noDecrypt;
     fileops::AtomicWriter writer(target, NewFileMode(source.Mode()), source.Owner());
+    source.DropPagesOnceRead(); // deleted once the new file is complete
     EncryptStream(source, key, trailer, [&](const uint8_t* d, std::size_t n) { writer.Write(d, n); }, progress);
     if (auto refused = CommitUnlessChanged(writer, source, inTheWay)) return Refused(*refused);
 
@@ -597,6 +598,7 @@ CryptFileResult DecryptFile(const std::string& path, const Password& password, c
     }
 
     fileops::AtomicWriter writer(target, NewFileMode(source.Mode()), source.Owner());
+    source.DropPagesOnceRead(); // deleted once the new file is complete
     const OpenResult r =
         DecryptStream(source, key, [&](const uint8_t* d, std::size_t n) { writer.Write(d, n); }, progress);
     Report(out, r);
@@ -694,6 +696,19 @@ bool FileSource::ChangedSinceOpened() const
 }
 
 void FileSource::ReadAt(uint64_t offset, uint8_t* buffer, std::size_t n) const
+{
+    if (dropPages_ && n >= kDropPagesMinBytes) {
+        const uint64_t start = offset;
+        const std::size_t length = n;
+        ReadFully(offset, buffer, n);
+        // Only advice: the bytes are read whatever the system makes of it.
+        posix_fadvise(fd_, static_cast<off_t>(start), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
+        return;
+    }
+    ReadFully(offset, buffer, n);
+}
+
+void FileSource::ReadFully(uint64_t offset, uint8_t* buffer, std::size_t n) const
 {
     while (n > 0) {
         const ssize_t got = pread(fd_, buffer, n, static_cast<off_t>(offset));
@@ -813,6 +828,7 @@ CryptFileResult RekeyFile(const std::string& path, const Password& oldPassword, 
 
     const PlainView plain(source, oldKey, info.payloadBytes, *plainLength);
     fileops::AtomicWriter writer(path, NewFileMode(source.Mode()), source.Owner());
+    source.DropPagesOnceRead(); // replaced once the new container is complete
     const std::optional<uint32_t> crc = EncryptStream(
         plain, newKey, EncryptedTrailer{}, [&](const uint8_t* d, std::size_t n) { writer.Write(d, n); }, progress);
     if (!crc || *crc != info.storedChecksum) {

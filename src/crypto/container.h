@@ -108,7 +108,16 @@ public:
     // incomplete. A file that cannot be examined counts as changed.
     bool ChangedSinceOpened() const;
 
+    // From now on, large reads give their pages back to the system once read:
+    // for a file read once and then deleted or replaced, so that it does not
+    // crowd other files out of the page cache. The file itself is unchanged.
+    void DropPagesOnceRead() { dropPages_ = true; }
+
 private:
+    // Reads smaller than this (trailers, single blocks) keep their pages.
+    static constexpr std::size_t kDropPagesMinBytes = std::size_t{64} << 10;
+    void ReadFully(uint64_t offset, uint8_t* buffer, std::size_t n) const;
+
     std::string path_;
     int fd_ = -1;
     uint64_t size_ = 0;
@@ -117,6 +126,7 @@ private:
     uint64_t links_ = 1;
     int64_t mtimeSeconds_ = 0;
     long mtimeNanoseconds_ = 0;
+    bool dropPages_ = false;
 };
 
 // What a read of a container found.
