@@ -267,8 +267,17 @@ public:
     QRect pictureBounds() const override { return w_.Imagen->geometry(); }
     void setPictureBounds(const QRect& bounds) override { w_.Imagen->setGeometry(bounds); }
     void setPictureEnabled(bool enabled) override { w_.Imagen->setEnabled(enabled); }
-    QSize pictureAreaSize() const override { return w_.Panel->size(); }
-    int statusBarHeight() const override { return w_.pnlStatusBar->isVisible() ? kStatusBarHeight : 0; }
+    QSize pictureAreaSize() const override {
+        if (w_.isVisible()) return w_.Panel->size();
+        // Hidden, the splitter has not placed its sides yet: the area they
+        // will have, so that a picture opened before the window shows is
+        // decoded for the size it is drawn at.
+        const int width = w_.width() - 2 - w_.Splitter->handleWidth() - w_.splitterWidth_;
+        return QSize(std::max(1, width), std::max(1, w_.height() - 2));
+    }
+    // Hidden only in full screen (isHidden, not isVisible: the window itself
+    // may not be shown yet).
+    int statusBarHeight() const override { return w_.pnlStatusBar->isHidden() ? 0 : kStatusBarHeight; }
     QSize screenSize() const override {
         const QScreen* s = w_.screen();
         return s ? s->size() : QSize();
@@ -594,12 +603,6 @@ bool TfrmViewer::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == Panel && e->type() == QEvent::MouseButtonRelease)
         viewer_->PanelMouseUp(static_cast<QMouseEvent*>(e)->button());
-    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
-        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Print) {
-        // A screenshot tool fills the clipboard after the key: spoil it then too.
-        viewer_->CaptureGuard();
-        for (int ms : {300, 1000, 2500}) QTimer::singleShot(ms, this, [this] { viewer_->CaptureGuard(); });
-    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         // Keys the caption editor leaves (F-keys) come up to the list: while

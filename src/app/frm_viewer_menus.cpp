@@ -5,12 +5,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -20,6 +23,29 @@
 #include "platform/media_player.h"
 
 namespace telvarin {
+namespace {
+
+// Calls `seen` for the Print key wherever the keyboard is, and lets every
+// event go on. A filter of its own: the window's filter also sits on the
+// list, and as the application's filter too it ran each key of the list
+// twice (F12 marked and unmarked at once, Delete asked for two files).
+class PrintKeyFilter final : public QObject {
+public:
+    PrintKeyFilter(std::function<void()> seen, QObject* parent) : QObject(parent), seen_(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
+            static_cast<QKeyEvent*>(e)->key() == Qt::Key_Print)
+            seen_();
+        return false;
+    }
+
+private:
+    std::function<void()> seen_;
+};
+
+} // namespace
 
 using browser::Command;
 
@@ -98,7 +124,13 @@ void TfrmViewer::wireControls() {
                 viewer_->ImagenMouseUp(p, b, (m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0);
             });
     Imagen->installEventFilter(this);
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new PrintKeyFilter(
+        [this] {
+            // A screenshot tool fills the clipboard after the key: spoil it then too.
+            viewer_->CaptureGuard();
+            for (int ms : {300, 1000, 2500}) QTimer::singleShot(ms, this, [this] { viewer_->CaptureGuard(); });
+        },
+        this));
     connect(edtSearch, &QLineEdit::textEdited, this, [this] { viewer_->searchTextEdited(); });
 
     // The options menu shows the switches as they are now.

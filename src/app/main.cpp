@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     start.programVersion = telvarin::FileVersionString(start.programPath, QLatin1String(telvarin::kFileVersionField));
     start.settingsPath = telvarin::platform::IniFile::defaultPath();
     start.captionLog = qEnvironmentVariable("TELVARIN_CAPTION_LOG");
+    start.statusLog = qEnvironmentVariable("TELVARIN_STATUS_LOG");
 
     telvarin::TfrmViewer window(start);
     telvarin::Viewer& viewer = window.viewer();

@@ -65,6 +65,7 @@ struct ViewerStart {
     QString programVersion;  // FileVersionString of the program (may be empty)
     QString settingsPath;    // the settings file
     QString captionLog;      // when set, every caption is appended to this file (tests)
+    QString statusLog;       // when set, every status line is appended to this file (tests)
 };
 
 // The AutoHide tick. 10 ms is the shortest interval common desktop timers

@@ -3,6 +3,8 @@
 
 #include "app/viewer.h"
 
+#include <QFile>
+
 #include "browser/listing.h"
 #include "platform/media_player.h"
 
@@ -76,6 +78,10 @@ QString Viewer::statusText() const {
 
 void Viewer::setStatusText(const QString& text) {
     window_.setStatus(text);
+    if (!start_.statusLog.isEmpty()) {
+        QFile f(start_.statusLog);
+        if (f.open(QIODevice::Append)) f.write(text.toUtf8() + '\n');
+    }
 }
 
 void Viewer::hidePlayerPanel() {

@@ -120,8 +120,10 @@ protected:
         first_.start(kExe, args);
         ASSERT_TRUE(first_.waitForStarted(5000));
         if (!waitUntilListening) return;
-        // Ready when the hand-over socket exists.
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(root_ + "run/QWX-Handover"); }, 15000))
+        // Ready when it holds the lock and its hand-over socket exists (a
+        // socket file alone may be a killed copy's).
+        ASSERT_TRUE(waitFor([&] { return holdsFlock(first_.processId()) && QFile::exists(root_ + "run/QWX-Handover"); },
+                            15000))
             << "first instance never listened; stderr: " << first_.readAllStandardError().toStdString();
     }
 

@@ -15,17 +15,15 @@ void PictureWidget::setPicture(const QImage& image) {
     update();
 }
 
-void PictureWidget::paintEvent(QPaintEvent* e) {
+void PictureWidget::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Only the part of the picture under the damaged area is scaled: a zoomed
-    // picture much larger than the area costs what the area shows.
-    const QRectF target(rect());
-    const qreal sx = image_.width() / target.width(), sy = image_.height() / target.height();
-    const QRectF dirty = QRectF(e->rect()).intersected(target);
-    const QRectF source(dirty.left() * sx, dirty.top() * sy, dirty.width() * sx, dirty.height() * sy);
-    p.drawImage(dirty, image_, source);
+    // Always the whole picture to the whole bounds: the painter's clip keeps
+    // the work to what is exposed (a zoomed picture far larger than the area
+    // costs what the area shows), and a partial repaint samples exactly as a
+    // full one, so no seam appears where a dialog was.
+    p.drawImage(QRectF(rect()), image_);
     if (painted_) painted_();
 }
 

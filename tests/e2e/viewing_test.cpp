@@ -1,0 +1,107 @@
+// The real program on a real display (the suite's Xvfb): a plain JPEG is
+// shown fitted with its status line, and an encrypted copy of it shows the
+// same pixels once the password is typed into the decryption prompt.
+// Skipped without a display, xdotool or ImageMagick's import.
+
+#include "e2e_support.h"
+
+#include <QImage>
+#include <QStandardPaths>
+
+#include "crypto/container.h"
+#include "crypto/password.h"
+
+namespace telvarin::e2e {
+namespace {
+
+class Viewing : public TwoInstances {
+protected:
+    void SetUp() override {
+        TwoInstances::SetUp();
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no display";
+        xdotool_ = QStandardPaths::findExecutable("xdotool");
+        import_ = QStandardPaths::findExecutable("import");
+        if (xdotool_.isEmpty() || import_.isEmpty()) GTEST_SKIP() << "xdotool or import not installed";
+        env_.insert("QT_QPA_PLATFORM", "xcb");
+        env_.insert("TELVARIN_STATUS_LOG", root_ + "status.log");
+    }
+
+    QString xdotool(const QStringList& args) {
+        QProcess p;
+        p.start(xdotool_, args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    QString findWindow(const QString& name) {
+        for (int i = 0; i < 200; ++i) {
+            const QString id = xdotool({"search", "--name", QRegularExpression::escape(name)}).split('\n').first();
+            if (!id.isEmpty()) return id;
+            QThread::msleep(50);
+        }
+        return {};
+    }
+
+    // The window's picture area as on screen.
+    QImage grab(const QString& window) {
+        const QString shot = root_ + "shot.png";
+        QProcess p;
+        p.start(import_, {"-window", window, shot});
+        p.waitForFinished(10000);
+        return QImage(shot).copy(0, 0, 600, 380);
+    }
+
+    bool statusNow(const QString& text) {
+        return waitFor([&] {
+            const QStringList lines = readAll(root_ + "status.log").split('\n', Qt::SkipEmptyParts);
+            return !lines.isEmpty() && lines.last() == text;
+        }, 10000);
+    }
+
+    QString xdotool_, import_;
+};
+
+TEST_F(Viewing, PlainAndEncryptedPictureShowTheSame) {
+    QDir().mkpath(root_ + "fotos2");
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1600; ++x) picture.setPixel(x, y, qRgb(x / 7, y / 5, (x + y) / 11));
+    ASSERT_TRUE(picture.save(root_ + "fotos2/a.jpg", "JPEG", 90));
+    ASSERT_TRUE(QFile::copy(root_ + "fotos2/a.jpg", root_ + "fotos2/b.jpg"));
+    const auto r = crypto::CryptFile(QFile::encodeName(root_ + "fotos2/b.jpg").toStdString(),
+                                     crypto::Password::FromCp1252("clave"), crypto::Direction::Encrypt, false);
+    ASSERT_EQ(r.outcome, crypto::CryptOutcome::Done);
+
+    startFirst({root_ + "fotos2/a.jpg"});
+    const QString size = QStringLiteral("(Size=%1k)").arg(QFileInfo(root_ + "fotos2/a.jpg").size() / 1024);
+    ASSERT_TRUE(statusNow("Imagen (1600x1200) " + size + " Ajustada")) << readAll(root_ + "status.log").toStdString();
+    const QString main = findWindow("Telvarin© Graphic Viewer (" + root_ + "fotos2/a.jpg)");
+    ASSERT_FALSE(main.isEmpty());
+    QThread::msleep(300);
+    const QImage plain = grab(main);
+
+    xdotool({"windowfocus", "--sync", main});
+    xdotool({"key", "Down"});
+    const QString prompt = findWindow("Desencriptar Archivo");
+    ASSERT_FALSE(prompt.isEmpty()) << "the decryption prompt";
+    xdotool({"windowfocus", "--sync", prompt});
+    xdotool({"type", "--delay", "40", "clave"});
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(statusNow("Imagen (1600x1200) " +
+                          QStringLiteral("(Size=%1k)").arg(QFileInfo(root_ + "fotos2/b.jpg_").size() / 1024) +
+                          " Ajustada"))
+        << readAll(root_ + "status.log").toStdString();
+    QThread::msleep(300);
+    const QImage encrypted = grab(main);
+    ASSERT_EQ(plain.size(), encrypted.size());
+    int differing = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != encrypted.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0) << "the encrypted copy shows the very same pixels";
+    EXPECT_NE(plain.pixel(300, 200), qRgb(0, 0, 0));
+    endFirst();
+}
+
+} // namespace
+} // namespace telvarin::e2e
