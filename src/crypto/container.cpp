@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "crypto/blowfish.h"
+#include "crypto/checksum.h"
 #include "crypto/secure_wipe.h"
 
 namespace telvarin::crypto {
@@ -43,10 +44,7 @@ constexpr std::size_t kRingChunks = 4;
 constexpr std::size_t kSliceBytes = std::size_t{256} << 10;
 constexpr std::size_t kMaxSlices = (kChunkBytes + 2 * kBlockBytes) / kSliceBytes + 1;
 
-uint32_t Crc(uint32_t crc, const uint8_t* data, std::size_t n)
-{
-    return static_cast<uint32_t>(crc32(crc, data, static_cast<uInt>(n)));
-}
+uint32_t Crc(uint32_t crc, const uint8_t* data, std::size_t n) { return Crc32(crc, data, n); }
 
 uint32_t ReadLe32(const uint8_t* p)
 {

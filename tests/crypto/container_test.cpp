@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "crypto/blowfish.h"
+#include "crypto/checksum.h"
 #include "crypto/container.h"
 #include "fileio/file_ops.h"
 #include "test_util.h"
@@ -124,6 +125,27 @@ INSTANTIATE_TEST_SUITE_P(Container, ContainerSize, ::testing::Values(
     SizeCase{"eight_bytes", 8, 380},
     SizeCase{"one_chunk_and_a_bit", kChunkBytes + 3, kChunkBytes + 8 + 364}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The checksum (folded with carry-less multiplication where the processor
+// has it) is zlib's crc32 at every length, alignment and starting value.
+TEST(Checksum, IsZlibsCrc32)
+{
+    const auto bytes = Pattern(200000, 11);
+    for (std::size_t offset = 0; offset < 16; ++offset)
+        for (std::size_t n = 0; n <= 300; ++n)
+            ASSERT_EQ(Crc32(0, bytes.data() + offset, n), crc32(0, bytes.data() + offset, static_cast<uInt>(n)))
+                << offset << " " << n;
+    uint32_t seed = 0x12345678;
+    for (std::size_t n : {std::size_t{64}, std::size_t{1000}, std::size_t{65536} + 48, std::size_t{199990}}) {
+        ASSERT_EQ(Crc32(seed, bytes.data() + 3, n), crc32(seed, bytes.data() + 3, static_cast<uInt>(n))) << n;
+        seed = seed * 2654435761u + 1;
+    }
+    // Continued in pieces, as the slices of a pass are not: the same result.
+    uint32_t pieces = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += 777)
+        pieces = Crc32(pieces, bytes.data() + at, std::min<std::size_t>(777, bytes.size() - at));
+    EXPECT_EQ(pieces, crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+}
 
 // Streaming must give exactly the whole-file algorithm's bytes, in both
 // directions, around block and chunk boundaries.
