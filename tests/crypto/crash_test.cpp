@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -62,12 +63,15 @@ int RunChild(const std::string& path, Direction direction, std::chrono::microsec
                          delay);
 }
 
-TEST(CrashSafety, KillAtRandomMomentsLosesNothing)
+// Encrypts and decrypts a file of fileBytes back and forth, killed at random
+// moments in `trials` runs (from earliestPercent of an undisturbed run's time
+// to 125% of it), and checks every outcome.
+void KillAtRandomMoments(std::size_t fileBytes, int trials, unsigned seed, long earliestPercent = 0)
 {
     TempFolder dir;
     const std::string plainPath = dir / "video.mp4";
     const std::string encPath = plainPath + "_";
-    const auto plain = Pattern(kFileBytes, 42);
+    const auto plain = Pattern(fileBytes, 42);
     WriteAll(plainPath, plain);
 
     // Calibrate the kill window on one undisturbed run of each direction.
@@ -80,12 +84,12 @@ TEST(CrashSafety, KillAtRandomMomentsLosesNothing)
     const auto encryptTime = timeRun(plainPath, Direction::Encrypt);
     const auto window = std::max(encryptTime, timeRun(encPath, Direction::Decrypt));
 
-    std::mt19937 rng(20261216);
+    std::mt19937 rng(seed);
     int killedMidway = 0;
-    for (int trial = 0; trial < kTrials; ++trial) {
+    for (int trial = 0; trial < trials; ++trial) {
         const bool encrypting = trial % 2 == 0;
         const std::string source = encrypting ? plainPath : encPath;
-        std::uniform_int_distribution<long> pick(0, window.count() * 5 / 4);
+        std::uniform_int_distribution<long> pick(window.count() * earliestPercent / 100, window.count() * 5 / 4);
         const int status = RunChild(source, encrypting ? Direction::Encrypt : Direction::Decrypt,
                                     std::chrono::microseconds(pick(rng)));
 
@@ -121,8 +125,23 @@ TEST(CrashSafety, KillAtRandomMomentsLosesNothing)
     }
     // The kill window should let some runs die before they finished; report
     // it rather than fail, since timing depends on the machine's load.
-    RecordProperty("killed_midway", killedMidway);
-    std::printf("%d of %d runs were killed before finishing\n", killedMidway, kTrials);
+    ::testing::Test::RecordProperty("killed_midway", killedMidway);
+    std::printf("%d of %d runs were killed before finishing\n", killedMidway, trials);
+}
+
+TEST(CrashSafety, KillAtRandomMomentsLosesNothing) { KillAtRandomMoments(kFileBytes, kTrials, 20261216); }
+
+// A file large enough that its writeback is waited for and flushed on the
+// writer's helper thread while it is written (which happens past the first
+// 32-40 MiB, so the kills fall in the second half of a run): killed then, or
+// during the final flush and rename, nothing is lost either.
+TEST(CrashSafety, KillWhileALargeFileIsFlushedLosesNothing)
+{
+    using telvarin::fileops::kFlushStep;
+    using telvarin::fileops::kWritebackStep;
+    using telvarin::fileops::kWritebackWindow;
+    const std::size_t bytes = std::max(kWritebackWindow, kFlushStep) + kWritebackStep + (std::size_t{1} << 20);
+    KillAtRandomMoments(bytes, 4, 20261217, 50);
 }
 
 // A folder of large and small containers re-keyed back and forth, killed at
