@@ -1,0 +1,254 @@
+#include "files/file_commands.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "files/default_folder.h"
+#include "files/file_transfer.h"
+#include "files/files_ports.h"
+#include "files/renumber.h"
+#include "platform/file_attributes.h"
+#include "platform/native_path.h"
+#include "state/browser_state.h"
+#include "state/files_state.h"
+
+namespace telvarin::files {
+namespace {
+
+// A copy shows its progress only once it has taken this long, and then at
+// most this often: a picture copies before anything is drawn.
+constexpr qint64 kProgressDelayMs = 400;
+constexpr qint64 kProgressStepMs = 100;
+
+class ProgressMeter {
+public:
+    explicit ProgressMeter(FilesPorts& ports) : ports_(ports) { clock_.start(); }
+    ~ProgressMeter() {
+        if (shown_) ports_.showProgress(-1);
+    }
+    ProgressMeter(const ProgressMeter&) = delete;
+    ProgressMeter& operator=(const ProgressMeter&) = delete;
+
+    Progress callback() {
+        return [this](qint64 done, qint64 total) { report(done, total); };
+    }
+
+private:
+    void report(qint64 done, qint64 total) {
+        const qint64 now = clock_.elapsed();
+        if (total <= 0 || now < kProgressDelayMs || (shown_ && now - last_ < kProgressStepMs)) return;
+        last_ = now;
+        shown_ = true;
+        ports_.showProgress(static_cast<int>(std::min<qint64>(100, done * 100 / total)));
+    }
+
+    FilesPorts& ports_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    bool shown_ = false;
+};
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+// A folder-wide command's frame: selectionLocked set and repainting
+// suspended while it lives, both restored however it ends.
+class FileCommands::Painting {
+public:
+    explicit Painting(FileCommands& c) : c_(c) {
+        c_.browser_.selectionLocked = true;
+        c_.ports_.setListPainting(false);
+    }
+    ~Painting() {
+        c_.ports_.setListPainting(true);
+        c_.browser_.selectionLocked = false;
+    }
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
+
+private:
+    FileCommands& c_;
+};
+
+FileCommands::FileCommands(FilesState& files, BrowserState& browser, FilesPorts& ports)
+    : files_(files), browser_(browser), ports_(ports) {}
+
+QString FileCommands::pathOf(int row) const {
+    return browser_.currentFolder + ports_.entryCaption(row);
+}
+
+QString FileCommands::defaultFolder() const {
+    // A hand-edited setting may lack the final "/"; the name must not be
+    // glued to the folder's.
+    const QString& f = files_.folderDefault;
+    return f.isEmpty() || f.endsWith(u'/') ? f : f + u'/';
+}
+
+int FileCommands::moveToDefault(int row, MarkedSource marked, const Progress& progress) {
+    const QString folder = defaultFolder();
+    // Anything but an absolute folder would send the file somewhere relative
+    // to wherever the program was started.
+    if (!folder.startsWith(u'/')) return ENOENT;
+    return MoveNoReplace(pathOf(row), folder + ports_.entryCaption(row), marked, progress);
+}
+
+// ---- copy or move to the default folder -----------------------------------
+
+void FileCommands::sbCopyFileClick() {
+    const int row = ports_.selectedRow();
+    if (row < 0) {
+        ports_.showWarning(text(kNothingSelected));
+        return;
+    }
+    const QString name = ports_.entryCaption(row);
+    ProgressMeter meter(ports_);
+    if (!files_.copyMode) {
+        // The list stays as it is: the folder watcher reports the file gone.
+        if (moveToDefault(row, MarkedSource::Refuse, meter.callback()) != 0)
+            ports_.showError(text(kMoveFailed));
+        return;
+    }
+    const QString home = ports_.homeFolder();
+    const CopyOutcome copied =
+        CopyToDefaultFolder(browser_.currentFolder, name, defaultFolder(), home, meter.callback());
+    if (copied.place == CopyPlace::HomeFolder) ports_.showInformation(text(kCopiedToHome) + platform::displayText(home));
+    else if (copied.place == CopyPlace::Nowhere) ports_.showError(text(kCopyFailed));
+}
+
+void FileCommands::mnuSetearcomoCarpetaDefaultClick() {
+    // Before anything is listed there is no folder to take.
+    if (browser_.currentFolder.isEmpty()) return;
+    files_.folderDefault = browser_.currentFolder;
+    ports_.showCopyMode(files_.copyMode, files_.folderDefault);
+}
+
+void FileCommands::mnuCopyModeClick(bool copyItem) {
+    files_.copyMode = copyItem;
+    ports_.showCopyMode(files_.copyMode, files_.folderDefault);
+}
+
+void FileCommands::mnuDefaultNuevaCarpetaClick() {
+    const QString base = ports_.desktopFolder() + u'/' + text(kDesktopFolderName);
+    const QString made = MakeNumberedFolder(base);
+    if (made.isEmpty()) {
+        ports_.showError(text(kNewFolderFailed) + platform::displayText(base) + u'X');
+        return;
+    }
+    files_.folderDefault = made;
+    mnuCopyModeClick(true);
+}
+
+QStringList FileCommands::DragPaths() const {
+    const int row = ports_.selectedRow();
+    if (row < 0) return {};
+    return {pathOf(row)};
+}
+
+// ---- read-only marks ------------------------------------------------------
+
+void FileCommands::mnuTrogleMarkClick() {
+    const int row = ports_.selectedRow();
+    if (row < 0) return;
+    const QString path = pathOf(row);
+    if (!platform::isExistingFile(path)) return;
+    platform::setReadOnlyMark(path, !platform::isMarkedReadOnly(path));
+    ports_.repaintList();
+}
+
+void FileCommands::SetReadOnlyForAll(bool marked) {
+    const Painting painting(*this);
+    for (int row = 0; row < ports_.entryCount(); ++row) {
+        const QString path = pathOf(row);
+        if (platform::isMarkedReadOnly(path) != marked) platform::setReadOnlyMark(path, marked);
+    }
+}
+
+void FileCommands::mnuMoveAllReadOnlyClick() {
+    {
+        const Painting painting(*this);
+        ProgressMeter meter(ports_);
+        for (int row = 0; row < ports_.entryCount(); ++row) {
+            // Moving the marked entries together is this command's purpose:
+            // the rule that a marked file keeps its place yields here, and
+            // each one stays marked where it lands.
+            if (platform::isMarkedReadOnly(pathOf(row))) moveToDefault(row, MarkedSource::Allow, meter.callback());
+        }
+    }
+    ports_.relistKeepingSelection();
+}
+
+// ---- rename, renumber, delete ---------------------------------------------
+
+bool FileCommands::lvArchivosEditing() {
+    const int row = ports_.selectedRow();
+    if (row < 0) return false;
+    if (platform::isMarkedReadOnly(pathOf(row))) {
+        ports_.setStatus(text(kRenameRefusedMarked));
+        return false;
+    }
+    return true;
+}
+
+void FileCommands::lvArchivosEdited(int row, const QString& oldCaption, const QString& edited) {
+    // The list may have been re-listed while the editor was open.
+    if (row < 0 || row >= ports_.entryCount() || ports_.entryCaption(row) != oldCaption) return;
+    // Unchanged text renames nothing (a name that is not UTF-8 is shown in
+    // other characters than its bytes, and must keep them).
+    if (edited == platform::displayText(oldCaption)) return;
+    const QString name = platform::decodePath(platform::encodePath(edited));
+    // A caption names an entry of this folder: a "/" would move it elsewhere.
+    const bool valid = !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0));
+    if (!valid || RenameEntry(pathOf(row), browser_.currentFolder + name) != 0) {
+        ports_.showError(text(kRenameFailed));
+        return;
+    }
+    ports_.setEntryCaption(row, name);
+}
+
+void FileCommands::RenameSelected() {
+    if (lvArchivosEditing()) ports_.beginCaptionEdit();
+}
+
+void FileCommands::mnuRenombrarBulkClick() {
+    const std::optional<QString> answer =
+        ports_.askText(text(kRenumberCaption), text(kRenumberPrompt), QStringLiteral("1"));
+    if (!answer) return;
+    const qint64 first = ParseFirstNumber(*answer);
+    if (first < 0) return;
+    QStringList names;
+    for (int row = 0; row < ports_.entryCount(); ++row)
+        if (!ports_.entryIsFolder(row)) names << ports_.entryCaption(row);
+    RenumberOutcome outcome;
+    {
+        const Painting painting(*this);
+        outcome = RenumberFiles(browser_.currentFolder, names, first);
+    }
+    if (outcome.error != 0) {
+        ports_.showError(platform::displayText(outcome.name) + QStringLiteral(": ") + SystemMessage(outcome.error));
+        return;
+    }
+    ports_.relistKeepingSelection();
+}
+
+bool FileCommands::ConfirmAndDelete(const QString& path) {
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    if (ports_.confirm(text(kConfirmDelete) + QStringLiteral("\n\n") + platform::displayText(name)))
+        DeleteFile(path);
+    return !platform::entryExists(path);
+}
+
+bool FileCommands::DeleteSelected() {
+    const int row = ports_.selectedRow();
+    if (row < 0 || !ConfirmAndDelete(pathOf(row))) return false;
+    ports_.removeEntry(row);
+    const int count = ports_.entryCount();
+    if (count > 0) ports_.selectRow(std::min(row, count - 1));
+    return true;
+}
+
+} // namespace telvarin::files
