@@ -271,7 +271,8 @@ void Viewer::handleMessage(int number, qint64 wParam, const QByteArray& payload)
         player_->play();
         break;
     case WM_FOLDER_CHANGED:
-        browser_->RelistKeepingSelection();
+        if (captionEditing_) relistAfterEditing_ = true;
+        else browser_->RelistKeepingSelection();
         break;
     default:
         break;

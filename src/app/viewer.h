@@ -123,6 +123,10 @@ public:
     // The search box's own keys (true: consumed) and its text edited by the user.
     bool edtSearchKeyDown(int key);
     void searchTextEdited();
+    // The list's caption editor opened (true) or closed. A folder change
+    // meanwhile re-lists only after it has closed: a re-listing replaces the
+    // rows, and with them the editor and the name being typed.
+    void CaptionEditing(bool open);
 
     void AddBookmark();
     void GoToBookmark(bool forward);
@@ -283,6 +287,8 @@ private:
     bool ending_ = false;              // the event loop has stopped: hand-overs are kept, not handled
     std::vector<QByteArray> unhandledHandovers_;
     bool settingsUnreadable_ = false;  // the file exists but could not be read
+    bool captionEditing_ = false;      // the list's caption editor is open
+    bool relistAfterEditing_ = false;  // a folder change waits for it to close
 };
 
 } // namespace telvarin

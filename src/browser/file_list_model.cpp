@@ -135,7 +135,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    // Editable so that the view opens its caption editor (renaming); the
+    // edited text goes to the file commands, never to setData.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
 }
 
 FileListModel::Row FileListModel::makeRow(const FileListEntry& e)

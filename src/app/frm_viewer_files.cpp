@@ -1,0 +1,125 @@
+// The main window's file wiring: the caption editor of lvArchivos (renaming)
+// and the drag of the selected file out of the list. The rules are the file
+// commands' (files/file_commands.h); this only connects the widgets.
+
+#include <QApplication>
+#include <QDrag>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QUrl>
+
+#include "app/frm_viewer.h"
+#include "browser/listing.h"
+#include "files/file_commands.h"
+#include "platform/native_path.h"
+
+namespace telvarin {
+namespace {
+
+// Opens the caption editor only when the file commands allow it, and hands
+// the edited text to them instead of the model.
+class CaptionDelegate final : public QStyledItemDelegate {
+public:
+    CaptionDelegate(Viewer& viewer, QObject* parent) : QStyledItemDelegate(parent), viewer_(viewer) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (!viewer_.fileCommands().lvArchivosEditing()) return nullptr;
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (!editor) return nullptr;
+        viewer_.CaptionEditing(true);
+        // However the editor goes (confirmed, cancelled, or dropped with the
+        // rows), the controller hears of it; never after the controller is gone.
+        Viewer* viewer = &viewer_;
+        QObject::connect(editor, &QObject::destroyed, viewer, [viewer] { viewer->CaptionEditing(false); });
+        return editor;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        const auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line) return;
+        const int row = index.row();
+        const QString old = viewer_.folderBrowser().model()->caption(row);
+        const QString text = line->text();
+        // After the editor has closed: a failure's box must not open inside it.
+        Viewer* viewer = &viewer_;
+        QMetaObject::invokeMethod(
+            viewer, [viewer, row, old, text] { viewer->fileCommands().lvArchivosEdited(row, old, text); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    Viewer& viewer_;
+};
+
+// A press of the left button followed by a real movement drags the selected
+// file out (copy only); a press released in place stays a click, which
+// selects. While the button is held the list does not sweep its selection
+// over the rows the pointer passes.
+class ListDragSource final : public QObject {
+public:
+    ListDragSource(QListView* list, Viewer& viewer) : QObject(list), list_(list), viewer_(viewer) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            pressed_ = m->button() == Qt::LeftButton;
+            pressPos_ = m->position().toPoint();
+            return false;
+        }
+        case QEvent::MouseMove: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            if (!pressed_ || !(m->buttons() & Qt::LeftButton)) {
+                pressed_ = false;
+                return false;
+            }
+            if ((m->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
+                return true;
+            pressed_ = false;
+            startDrag();
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            pressed_ = false;
+            return false;
+        default:
+            return QObject::eventFilter(watched, e);
+        }
+    }
+
+private:
+    void startDrag() {
+        const QStringList paths = viewer_.fileCommands().DragPaths();
+        if (paths.isEmpty()) return;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromEncoded(QByteArrayLiteral("file://") + platform::encodePath(p).toPercentEncoding("/"));
+        auto* mime = new QMimeData;
+        mime->setUrls(urls);
+        auto* drag = new QDrag(list_);
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction);
+    }
+
+    QListView* list_;
+    Viewer& viewer_;
+    bool pressed_ = false;
+    QPoint pressPos_;
+};
+
+} // namespace
+
+void TfrmViewer::wireFileCommands() {
+    lvArchivos->setItemDelegate(new CaptionDelegate(*viewer_, lvArchivos));
+    // F2 reaches the editor through the key map; a click on the selected
+    // caption opens it directly.
+    lvArchivos->setEditTriggers(QAbstractItemView::SelectedClicked);
+    lvArchivos->viewport()->installEventFilter(new ListDragSource(lvArchivos, *viewer_));
+}
+
+} // namespace telvarin
