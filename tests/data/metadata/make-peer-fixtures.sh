@@ -51,3 +51,29 @@ set Exif.GPSInfo.GPSTimeStamp Rational 7/1 30/1 0/1
 set Iptc.Application2.Caption String Harbour at dusk
 CMDS
 exiv2 -m "$work/cmds.txt" "$out"
+
+# The overlay's and the information window's values in their different
+# forms: both byte orders, a flash that fired and one that did not, a missing
+# flash tag, shutter speeds of a fraction, a decimal and whole seconds,
+# apertures with and without decimals, a 35 mm focal length stored or to be
+# estimated from the focal plane, and a block with none of the values.
+out=overlay-exiftool-intel-flash-35mm.jpg
+cp jfif-encoder-output-16x16.jpg "$out"
+exiftool -q -overwrite_original -ExifByteOrder=II -Make="NIKON CORPORATION" -Model="NIKON D90" \
+  -ExposureTime=1/60 -FNumber=2.8 -ISO=100 -FocalLength=35 -FocalLengthIn35mmFormat=52 -EXIF:Flash#=25 \
+  -ExposureProgram#=3 -CreateDate="2024:05:17 10:20:30" "$out"
+
+out=overlay-exiftool-motorola-noflash-estimate.jpg
+cp jfif-encoder-output-16x16.jpg "$out"
+exiftool -q -overwrite_original -ExifByteOrder=MM -Make=Canon -Model="Canon EOS 40D" \
+  -ExposureTime=1.3 -FNumber=8 -FocalLength=50 -EXIF:Flash#=16 -ExifImageWidth=4272 -ExifImageHeight=2848 \
+  -FocalPlaneXResolution=4868 -FocalPlaneYResolution=4868 -FocalPlaneResolutionUnit#=2 "$out"
+
+out=overlay-exiftool-intel-noflash-tag.jpg
+cp jfif-encoder-output-16x16.jpg "$out"
+exiftool -q -overwrite_original -ExifByteOrder=II -Make=FUJIFILM -ExposureTime=30 -FNumber=5.6 -ISO=1600 \
+  -ExposureProgram#=1 "$out"
+
+out=overlay-exiftool-no-values.jpg
+cp jfif-encoder-output-16x16.jpg "$out"
+exiftool -q -overwrite_original -ExifByteOrder=II -Orientation#=1 -Software="Telvarin test" "$out"
