@@ -12,10 +12,10 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-tools
   # picture and compression libraries
-  libjpeg62-turbo-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev libssl-dev
+  libjpeg62-turbo-dev libturbojpeg0-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  libjpeg-turbo-progs netpbm openssl exiv2 libimage-exiftool-perl imagemagick
+  libjpeg-turbo-progs libvips-tools netpbm openssl exiv2 libimage-exiftool-perl imagemagick
   desktop-file-utils shared-mime-info
   # keys and pointer for the end-to-end runs under Xvfb
   xdotool

@@ -1,0 +1,60 @@
+#pragma once
+// The JPEG side of an edit: the new compressed picture for a transform of a
+// JPEG, lossless where the picture's blocks allow it.
+//
+// Lossless rule: a rotation or flip whose blocks stay whole (TurboJPEG's
+// "perfect" transform: no partial block at an edge that the transform would
+// move, e.g. a height that is a whole number of blocks for a clockwise turn)
+// is done on the compressed data, so the picture loses nothing and its pixels
+// are those jpegtran gives. Every other rotation or flip, and every shrink,
+// decodes the picture at full size, transforms the pixels and encodes them
+// as a baseline colour JPEG at quality 90 (4:2:0, the standard tables).
+// Either way the result holds no metadata: the save carries the old file's
+// over (save_picture.h).
+//
+// Plain C++ on libjpeg-turbo; any thread, nothing shared between calls.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "editing/transform.h"
+
+namespace telvarin::editing {
+
+// The quality of every re-encoded picture.
+inline constexpr int kSaveQuality = 90;
+
+// Data that does not decode as JPEG, or an encoder failure.
+class JpegEditError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The lossless transform, or nothing when the picture's blocks do not allow
+// it (or the data cannot be transformed at all). The shrink is never lossless.
+std::optional<std::vector<std::uint8_t>> LosslessTransform(std::span<const std::uint8_t> jpeg, TransformKind kind);
+
+// The picture at its natural size, 24-bit RGB, decoded as the viewer decodes
+// it. Throws JpegEditError (or PictureTooLarge) when it cannot.
+RgbImage DecodeFullSize(std::span<const std::uint8_t> jpeg);
+
+// A baseline colour JPEG of the pixels at `quality`. Throws JpegEditError.
+std::vector<std::uint8_t> EncodeJpeg(const RgbView& pixels, int quality = kSaveQuality);
+
+struct EditedJpeg {
+    std::vector<std::uint8_t> bytes;  // a whole JPEG, without metadata
+    PictureSize size;                 // its pixel size
+    bool lossless = false;            // made on the compressed data
+};
+
+enum class Lossless { WhereBlocksAllow, Never };
+
+// The transformed picture as JPEG: lossless when `lossless` allows it and the
+// blocks do, otherwise decoded, transformed and re-encoded.
+EditedJpeg TransformJpeg(std::span<const std::uint8_t> jpeg, TransformKind kind, std::uint32_t shrinkTo,
+                         Lossless lossless = Lossless::WhereBlocksAllow);
+
+} // namespace telvarin::editing

@@ -1,0 +1,178 @@
+#include "editing/save_picture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "fileio/file_ops.h"
+#include "metadata/exif_reader.h"
+
+namespace telvarin::editing {
+
+namespace {
+
+// The file a path names, symbolic links followed; the path itself when it
+// cannot be resolved (the steps after then report why).
+std::string Resolved(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : path;
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A copy of `from` at `to`, which must not exist; false with errno set.
+bool CopyNew(const std::string& from, const std::string& to)
+{
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0) return false;
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, st.st_mode & 0777));
+    if (out.get() < 0) return false;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        bool ok = n >= 0;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out.get(), buf + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            if (w == 0) errno = ENOSPC;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok) {
+            const int err = errno;
+            ::unlink(to.c_str());
+            errno = err;
+            return false;
+        }
+        if (n == 0) return true;
+    }
+}
+
+// The backup at `backup`, never replacing a file of that name.
+bool MakeBackup(const std::string& picture, const std::string& backup)
+{
+    if (::link(picture.c_str(), backup.c_str()) == 0) return true;
+    if (errno == EEXIST) return false;
+    // No hard links here (FAT and the like, another file system, a link
+    // the system protects): a real copy.
+    return CopyNew(picture, backup);
+}
+
+// Replaces the file's content crash-safely, keeping owner, group and mode.
+// Throws fileops::FileError.
+void WriteOver(const std::string& file, std::span<const std::uint8_t> bytes)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) throw fileops::FileError(file, errno);
+    fileops::AtomicWriter writer(file, st.st_mode & 07777, fileops::Ownership{st.st_uid, st.st_gid});
+    writer.Write(bytes.data(), bytes.size());
+    writer.Commit(fileops::InTheWay::Replace);
+}
+
+void PutLe16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
+{
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PutLe32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
+{
+    PutLe16(out, at, v & 0xFFFF);
+    PutLe16(out, at + 2, v >> 16);
+}
+
+} // namespace
+
+std::string BackupPathOf(const std::string& path) { return path + ".backup"; }
+
+SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> encoded)
+{
+    // The metadata is read by the picture's own name: its extension decides
+    // whether it is read at all.
+    const std::unique_ptr<metadata::TimgData> old = metadata::ReadMetadataForCarryOver(path);
+    const std::string file = Resolved(path);
+    if (fileops::IsMarkedReadOnly(file)) return {SaveOutcome::ReadOnly, EACCES};
+
+    std::vector<std::uint8_t> withMetadata;
+    if (old) withMetadata = metadata::RewriteWithLeadingSegments(*old, encoded);
+    // One write of the finished file: a crash can never leave the new picture
+    // without its metadata.
+    const std::span<const std::uint8_t> bytes = old ? std::span<const std::uint8_t>(withMetadata) : encoded;
+
+    const std::string backup = BackupPathOf(path);
+    if (!MakeBackup(file, backup)) return {SaveOutcome::BackupFailed, errno};
+    try {
+        WriteOver(file, bytes);
+    } catch (const fileops::FileError& e) {
+        return {SaveOutcome::WriteFailed, e.code()};
+    }
+    ::unlink(backup.c_str());
+    return {};
+}
+
+SaveResult SaveBmpOver(const std::string& path, const RgbView& pixels)
+{
+    const std::string file = Resolved(path);
+    if (fileops::IsMarkedReadOnly(file)) return {SaveOutcome::ReadOnly, EACCES};
+    const std::vector<std::uint8_t> bytes = EncodeBmp24(pixels);
+    try {
+        WriteOver(file, bytes);
+    } catch (const fileops::FileError& e) {
+        return {SaveOutcome::WriteFailed, e.code()};
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> EncodeBmp24(const RgbView& p)
+{
+    constexpr std::size_t kHeaders = 14 + 40;
+    const std::uint64_t rowBytes = (std::uint64_t{p.width} * 3 + 3) & ~std::uint64_t{3};
+    const std::uint64_t imageBytes = rowBytes * p.height;  // below 2^34 x 2^32: no overflow
+    if (imageBytes > std::numeric_limits<std::uint32_t>::max() - kHeaders || p.height > INT_MAX || p.width > INT_MAX)
+        throw PictureTooLarge("picture too large for a bitmap file");
+    std::vector<std::uint8_t> out(kHeaders + static_cast<std::size_t>(imageBytes), 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    PutLe32(out, 2, static_cast<std::uint32_t>(out.size()));
+    PutLe32(out, 10, kHeaders);  // pixel data offset
+    PutLe32(out, 14, 40);        // BITMAPINFOHEADER
+    PutLe32(out, 18, p.width);
+    PutLe32(out, 22, p.height);  // positive: bottom row first
+    PutLe16(out, 26, 1);         // planes
+    PutLe16(out, 28, 24);        // bits per pixel
+    PutLe32(out, 34, static_cast<std::uint32_t>(imageBytes));
+    for (std::uint32_t y = 0; y < p.height; ++y) {
+        const std::uint8_t* src = p.row(y);
+        std::uint8_t* dst = out.data() + kHeaders + static_cast<std::size_t>(rowBytes) * (p.height - 1 - y);
+        for (std::uint32_t x = 0; x < p.width; ++x, src += 3, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+    }
+    return out;
+}
+
+} // namespace telvarin::editing

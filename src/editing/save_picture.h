@@ -1,0 +1,60 @@
+#pragma once
+// Writing an edited picture over its file.
+//
+// A JPEG: the old file's metadata is read (the EXIF block less its thumbnail,
+// the APP13 and comment segments; nothing when it has no EXIF record), a file
+// its owner may not write is refused untouched, a backup of the old file is
+// made under the picture's name followed by ".backup" (an existing one is
+// never replaced: a stale backup refuses every save of that picture until it
+// is removed), the new picture goes over the file with the old metadata in
+// front, and the backup is removed. The write is crash-safe: the new content
+// goes to a hidden file beside the picture, is flushed, and replaces the
+// picture by a rename, so a crash or a full disk leaves the old picture or
+// the new one, never a mixture. A failed write leaves the backup in place.
+//
+// The backup is a second name for the old file (a hard link) where the file
+// system has them: the write never changes the old file's content, only
+// which file the picture's name refers to, so the link holds the old picture
+// at no cost. Elsewhere it is a copy.
+//
+// A Windows bitmap: refused when marked read-only, otherwise written as a
+// 24-bit BMP, crash-safe, without a backup and without metadata.
+//
+// A symbolic link is followed: the picture it names is replaced, not the link.
+// Either way the file keeps its owner, group and permission bits, and gets
+// the time of the write as its modification time.
+//
+// Paths are bytes (encodePath form). Plain C++; any thread.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "editing/transform.h"
+
+namespace telvarin::editing {
+
+enum class SaveOutcome {
+    Saved,
+    ReadOnly,      // the owner may not write the file (or its mode cannot be read): untouched
+    BackupFailed,  // the backup could not be made (one exists already): untouched
+    WriteFailed,   // the system refused the write: the picture is the old one, the backup stays
+};
+
+struct SaveResult {
+    SaveOutcome outcome = SaveOutcome::Saved;
+    int error = 0;  // errno of a failed backup or write
+};
+
+// The backup's name: the picture's path followed by ".backup".
+std::string BackupPathOf(const std::string& path);
+
+SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> encoded);
+SaveResult SaveBmpOver(const std::string& path, const RgbView& pixels);
+
+// A 24-bit bottom-up Windows bitmap of the pixels (rows padded to 4 bytes).
+// Throws PictureTooLarge when the file would pass 4 GiB.
+std::vector<std::uint8_t> EncodeBmp24(const RgbView& pixels);
+
+} // namespace telvarin::editing
