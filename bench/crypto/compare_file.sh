@@ -26,6 +26,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${2:-$root/build/release}
 rounds=${3:-3}
 tool=$build/src/tools/crypt/telvarin-crypt
+writer=$build/bench/crypto/writer_copy # optional: the writer alone
 [ -x "$tool" ] || { echo "build telvarin-crypt first ($tool)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (package 'time')" >&2; exit 1; }
 
@@ -65,9 +66,11 @@ printf '%-40s %10s %9s %9s %13s\n' "run" "wall" "user" "system" "peak memory"
 # Rounds against the durable copy. Each round starts from the plain file
 # (in the page cache, as for the copy) and ends with it decrypted back.
 # Every timed command reads a source that is in the page cache (telvarin-crypt
-# gives back the pages of what it writes, so the container would not be), and
-# `verify` times the pass alone, reading and deciphering without writing: when
-# the processor is shared, it shows how much of the time is not the disk's.
+# gives back the pages of what it writes, so the container would not be).
+# Two runs split an encryption or decryption into its parts: `verify` times
+# the pass alone, reading and deciphering without writing (the processor's
+# part), and writer_copy (when built) copies the file through the crash-safe
+# writer without any cipher (the disk's part).
 warm() { cat "$1" > /dev/null; }
 ratios=()
 for ((r = 1; r <= rounds; r++)); do
@@ -77,6 +80,14 @@ for ((r = 1; r <= rounds; r++)); do
   dd_wall=$last_wall
   run "round $r: rm of the copy" rm "$work/copy.bin"
   rm_wall=$last_wall
+  if [ -x "$writer" ]; then
+    warm "$work/big.bin"
+    run "round $r: crash-safe writer alone (copy)" "$writer" "$work/big.bin" "$work/copy.bin"
+    wr_wall=$last_wall
+    rm -f "$work/copy.bin"
+  else
+    wr_wall=0
+  fi
   warm "$work/big.bin"
   run "round $r: telvarin-crypt encrypt" "$tool" encrypt -q --password-file "$work/.pw" "$work/big.bin"
   enc_wall=$last_wall
@@ -87,22 +98,22 @@ for ((r = 1; r <= rounds; r++)); do
   run "round $r: telvarin-crypt decrypt" "$tool" decrypt -q --password-file "$work/.pw" "$work/big.bin_"
   dec_wall=$last_wall
   cmp "$work/big.bin" "$work/ref.bin"
-  ratios+=("$(awk -v d="$dd_wall" -v e="$enc_wall" -v x="$dec_wall" -v m="$rm_wall" -v v="$ver_wall" \
-    'BEGIN { printf "%.3f %.3f %.3f %.3f %.3f %.3f", d, e / d, x / d, m / d, m, v / d }')")
+  ratios+=("$(awk -v d="$dd_wall" -v e="$enc_wall" -v x="$dec_wall" -v m="$rm_wall" -v v="$ver_wall" -v w="$wr_wall" \
+    'BEGIN { printf "%.3f %.3f %.3f %.3f %.3f %.3f %.3f", d, e / d, x / d, m / d, m, v / d, w / d }')")
   set -- ${ratios[-1]}
-  printf 'round %d: encrypt %.2fx, decrypt %.2fx the durable copy (%.2f s); verify %.2fx; deleting a file this size %.2fx (%.2f s)\n' \
-    "$r" "$2" "$3" "$1" "$6" "$4" "$5"
+  printf 'round %d: encrypt %.2fx, decrypt %.2fx the durable copy (%.2f s); verify %.2fx; writer alone %.2fx; deleting a file this size %.2fx (%.2f s)\n' \
+    "$r" "$2" "$3" "$1" "$6" "$7" "$4" "$5"
 done
 printf '%s\n' "${ratios[@]}" | awk -v n="$rounds" '
-  { d[NR] = $1; e[NR] = $2; x[NR] = $3; m[NR] = $5; v[NR] = $6 }
+  { d[NR] = $1; e[NR] = $2; x[NR] = $3; m[NR] = $5; v[NR] = $6; w[NR] = $7 }
   function median(a,   i, j, t, k) {
     k = 0; for (i in a) s[++k] = a[i]
     for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (s[j] < s[i]) { t = s[i]; s[i] = s[j]; s[j] = t }
     return k % 2 ? s[(k + 1) / 2] : (s[k / 2] + s[k / 2 + 1]) / 2
   }
   END {
-    printf "median of %d rounds: encrypt %.2fx, decrypt %.2fx the durable copy (copy %.2f s); verify %.2fx; deletion %.2f s\n", \
-      n, median(e), median(x), median(d), median(v), median(m)
+    printf "median of %d rounds: encrypt %.2fx, decrypt %.2fx the durable copy (copy %.2f s); verify %.2fx; writer alone %.2fx; deletion %.2f s\n", \
+      n, median(e), median(x), median(d), median(v), median(w), median(m)
   }'
 echo "load average after the rounds: $(cut -d' ' -f1-3 /proc/loadavg)"
 [ "${QUICK:-0}" = 1 ] && exit 0
