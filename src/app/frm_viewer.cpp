@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QMouseEvent>
 #include <QPointer>
@@ -36,12 +37,19 @@
 #include <QInputDialog>
 #include <QStandardPaths>
 
+#include "app/frm_ask.h"
+#include "app/frm_config.h"
 #include "app/viewer_messages.h"
 #include "browser/listing.h"
 #include "browser/search_filter.h"
 #include "crypto/commands/forms/frm_ask_password.h"
 #include "crypto/commands/forms/frm_ask_un_password.h"
+#include "editing/widgets/frm_ajustar_brillo.h"
+#include "metadata/widgets/frm_show_exif_info.h"
 #include "viewer/widgets/picture_widget.h"
+#include "viewer/widgets/wait_panel.h"
+#include "viewer/video_opening.h"
+#include "crypto/commands/forms/frm_cambiar_password.h"
 #include "platform/native_path.h"
 #include "platform/desktop/desktop_icon_provider.h"
 #include "platform/desktop/lazy_media_player.h"
@@ -261,14 +269,15 @@ public:
         return dialog.selectedFiles().first();
     }
 
-    browser::BannerLabel* bannerLabel() override { return nullptr; }
+    browser::BannerLabel* bannerLabel() override { return w_.bannerLabel(); }
 
     void setPicture(const QImage& image) override { w_.Imagen->setPicture(image); }
     QRect pictureBounds() const override { return w_.Imagen->geometry(); }
     void setPictureBounds(const QRect& bounds) override { w_.Imagen->setGeometry(bounds); }
     void setPictureEnabled(bool enabled) override { w_.Imagen->setEnabled(enabled); }
     QSize pictureAreaSize() const override {
-        if (w_.isVisible()) return w_.Panel->size();
+        // In full screen the area is the full-screen window's, shown or not.
+        if (w_.isVisible() || w_.Panel->window() != &w_) return w_.Panel->size();
         // Hidden, the splitter has not placed its sides yet: the area they
         // will have, so that a picture opened before the window shows is
         // decoded for the size it is drawn at.
@@ -329,6 +338,27 @@ public:
 
     void setClipboardText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
 
+    bool askOnceDialog(const QString& message, bool& dontAskAgain) override {
+        TFrmAsk dialog(message);  // centred on the desktop, not on a hidden window
+        const bool yes = dialog.exec() == QDialog::Accepted;
+        dontAskAgain = dialog.chkNoPreguntarMas->isChecked();
+        return yes;
+    }
+
+    QByteArray iconFile(const QString& name) const override {
+        QFile f(QStringLiteral(":/telvarin/") + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::optional<ConfigValues> showSettingsDialog(int page, const ConfigValues& values, long double nameDeviation,
+                                                   bool alphabetical) override {
+        TFrmConfig dialog(w_.viewer_->start().programVersion, &w_);
+        dialog.setValues(values, nameDeviation, alphabetical);
+        dialog.showPage(page == 1 ? TFrmConfig::Page::Help : page == 2 ? TFrmConfig::Page::About : TFrmConfig::Page::First);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.values();
+    }
+
     // File commands.
     void showInformation(const QString& text) override {
         QMessageBox::information(w_.isVisible() ? &w_ : nullptr, QLatin1String(kApplicationTitle), text,
@@ -355,8 +385,39 @@ public:
         return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     }
 
-    void leaveFullScreen() override { w_.showNormal(); }
-    void closeToolWindows() override {}
+    // The EXIF overlay and window, the brightness dialog.
+    QSize setFloatingLabelText(FloatingLabel which, const QString& caption) override {
+        QLabel* l = which == FloatingLabel::Exif ? w_.lbFloatingEFIX : w_.lbFloatingPos;
+        l->setText(QString(caption).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        l->adjustSize();
+        return l->size();
+    }
+    void showFloatingLabel(FloatingLabel which, QPoint topLeft, bool fullScreenColours) override {
+        QLabel* l = which == FloatingLabel::Exif ? w_.lbFloatingEFIX : w_.lbFloatingPos;
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, fullScreenColours ? QColor(192, 192, 192) : QColor(0, 0, 128));
+        p.setColor(QPalette::Window, fullScreenColours ? QColor(Qt::black) : w_.palette().color(QPalette::Button));
+        l->setPalette(p);
+        l->move(topLeft);
+        l->show();
+        l->raise();
+    }
+    void showExifWindow(const QString& listing) override { metadata::ShowExifWindow(listing, &w_); }
+    bool adjustBrightness(const std::function<void(const editing::BrightnessSettings&)>& preview) override {
+        editing::TfrmAjustarBrillo dialog(&w_);
+        QObject::connect(&dialog, &editing::TfrmAjustarBrillo::changed, &dialog, preview);
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+    void leaveFullScreen() override { w_.leaveFullScreenWindow(); }
+    void closeToolWindows() override { w_.closeToolWindows(); }
+    viewer::ToolWindows& toolWindows() override { return w_.toolWindows(); }
+    viewer::VideoWindow& videoWindow() override { return video_; }
+    std::optional<crypto::ChangePasswordEntry> promptChangePassword(const QString& folder,
+                                                                   const QString& password) override {
+        crypto::TfrmCambiarPassword dialog(folder, password, &w_);
+        return dialog.ask();
+    }
     void abortPasswordPrompts() override {
         for (crypto::TFrmAskUnPassword* d : w_.openPrompts_) d->abort();
     }
@@ -364,6 +425,24 @@ public:
 private:
     TfrmViewer& w_;
     QPointer<QProgressDialog> progress_;
+
+    // pnlWMP and pnlWait, for the video opening.
+    class VideoPanels final : public viewer::VideoWindow {
+    public:
+        explicit VideoPanels(TfrmViewer& w) : w_(w) {}
+        void setPlayerPanelVisible(bool visible) override { w_.pnlWMP->setVisible(visible); }
+        bool playerPanelVisible() const override { return w_.pnlWMP->isVisibleTo(w_.Panel); }
+        QRect playerPanelRect() const override { return w_.pnlWMP->rect(); }
+        QSize pictureAreaSize() const override { return w_.Panel->size(); }
+        QColor areaColour() const override { return w_.Panel->palette().color(QPalette::Window); }
+        void showWaitPanel(const QRect& bounds, const QColor& colour) override { w_.pnlWait->showAt(bounds, colour); }
+        void hideWaitPanel() override { w_.pnlWait->hide(); }
+        void setWaitPicture(const QImage& picture) override { w_.pnlWait->setPicture(picture); }
+
+    private:
+        TfrmViewer& w_;
+    };
+    VideoPanels video_{w_};
 };
 
 TfrmViewer::TfrmViewer(const ViewerStart& start, QWidget* parent) : QWidget(parent) {
@@ -377,6 +456,7 @@ TfrmViewer::TfrmViewer(const ViewerStart& start, QWidget* parent) : QWidget(pare
     Imagen->setCursor(Qt::OpenHandCursor);
 
     trayIcon_ = new platform::TrayIcon(windowIcon(), windowTitle(), this);
+    buildToolWindows();
     adapter_ = std::make_unique<WindowAdapter>(*this);
     icons_ = std::make_unique<platform::DesktopIconProvider>();
     viewer_ = std::make_unique<Viewer>(start, *adapter_, *icons_);
@@ -393,14 +473,17 @@ TfrmViewer::TfrmViewer(const ViewerStart& start, QWidget* parent) : QWidget(pare
 
     wireControls();
     wireFileCommands();
-    // Start-up figures: the moment the first picture is on screen.
+    // Figures: the moment each picture, or each new size of it (full screen),
+    // is first on screen: "painted <ms since the epoch> <width>x<height>".
     if (const QString log = qEnvironmentVariable("TELVARIN_PAINT_LOG"); !log.isEmpty()) {
-        Imagen->setPaintedHook([log, done = false]() mutable {
-            if (done) return;
-            done = true;
+        Imagen->setPaintedHook([this, log, key = qint64(0), size = QSize()]() mutable {
+            if (Imagen->picture().cacheKey() == key && Imagen->size() == size) return;
+            key = Imagen->picture().cacheKey();
+            size = Imagen->size();
             QFile f(log);
             if (f.open(QIODevice::Append))
-                f.write("painted " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n');
+                f.write("painted " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' +
+                        QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) + '\n');
         });
     }
     viewer_->Start();
@@ -464,6 +547,15 @@ void TfrmViewer::buildPanel() {
     lbFloatingEFIX->hide();
     lbFloatingPos = label(Panel, "lbFloatingPos");
     lbFloatingPos->hide();
+    // The overlay: the desktop's sans-serif at 8 points, opaque.
+    for (QLabel* l : {lbFloatingEFIX, lbFloatingPos}) {
+        QFont f = l->font();
+        f.setStyleHint(QFont::SansSerif);
+        f.setPointSize(8);
+        l->setFont(f);
+        l->setTextFormat(Qt::PlainText);
+        l->setAutoFillBackground(true);
+    }
 
     pnlStatusBar = panel(Panel, "pnlStatusBar");
     pnlStatusBar->setFixedHeight(kStatusBarHeight);
@@ -496,10 +588,8 @@ void TfrmViewer::buildPanel() {
     player_ = std::make_unique<platform::LazyMediaPlayer>(pnlWMP);
     WMP = player_->widget();
 
-    pnlWait = panel(Panel, "pnlWait");
-    imWait = label(pnlWait, "imWait");
-    imWait->setAlignment(Qt::AlignCenter);
-    pnlWait->hide();
+    pnlWait = new viewer::WaitPanel(Panel);
+    imWait = pnlWait->imWait;
 }
 
 void TfrmViewer::buildRightSide() {
@@ -582,11 +672,12 @@ void TfrmViewer::buildNonVisual() {
 void TfrmViewer::layoutPanel() {
     const int w = Panel->width(), h = Panel->height();
     pnlStatusBar->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
-    // The player panel covers the picture area above the status bar.
-    pnlWMP->setGeometry(1, 1, w, h - kStatusBarHeight);
+    // The player panel covers the picture area above the status bar (the
+    // whole area in full screen, where the status bar is hidden).
+    const int sh = pnlStatusBar->isHidden() ? 0 : kStatusBarHeight;
+    pnlWMP->setGeometry(1, 1, w, h - sh);
     if (WMP) player_->setObjectRects(QRect(0, 0, pnlWMP->width(), pnlWMP->height()));
-    pnlWait->setGeometry(0, 0, w, h - kStatusBarHeight);
-    imWait->setGeometry(0, 0, pnlWait->width(), pnlWait->height());
+    // pnlWait is placed by the video opening that shows it.
 }
 
 // ---- events ---------------------------------------------------------------

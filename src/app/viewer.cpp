@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QTimer>
 
+#include "app/viewer_editing.h"
 #include "app/viewer_files.h"
+#include "app/viewer_fullscreen.h"
 #include "app/viewer_messages.h"
+#include "app/viewer_video.h"
 #include "browser/folder_banner.h"
 #include "browser/listing.h"
+#include "crypto/commands/request_service.h"
 #include "browser/paths.h"
 #include "files/file_commands.h"
 #include "platform/file_attributes.h"
@@ -33,6 +37,7 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
     Timer1 = timer("Timer1", kTimer1IntervalMs);
     connect(Timer1, &QTimer::timeout, this, [this] {
         if (AutoHideCheck()) HideToTray();
+        if (Timer1->isActive()) TrackGesture();  // not for a window that just hid
     });
     TimGarbageCollector = timer("TimGarbageCollector", kGarbageCollectorIntervalMs);
     timMMF = timer("timMMF", kMmfIntervalMs);
@@ -44,10 +49,14 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
                                                       static_cast<browser::NavigationPorts&>(*this));
     search_ = std::make_unique<browser::SearchFilter>(state_.browser, *browser_, static_cast<browser::SearchPorts&>(*this));
     banner_ = new browser::FolderBanner(this);
+    initScreenTools();
     filesPorts_ = std::make_unique<FilesAdapter>(window_, *browser_);
     files_ = std::make_unique<files::FileCommands>(state_.files, state_.browser, *filesPorts_);
     opener_ = std::make_unique<viewer::PictureOpener>(state_.browser, state_.view, state_.crypto, *browser_,
                                                       static_cast<viewer::PicturePorts&>(*this));
+    editPorts_ = std::make_unique<EditingAdapter>(window_);
+    edits_ = std::make_unique<editing::EditCommands>(state_.browser, state_.view, state_.files, *browser_, *opener_,
+                                                     *editPorts_);
     passwords_ = std::make_unique<crypto::PasswordCommands>(state_.crypto, state_.browser, state_.view, state_.shell,
                                                             *browser_, static_cast<crypto::PasswordPorts&>(*this));
     // Selecting an entry is what opens it.
@@ -55,6 +64,7 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
             [this](int row) { opener_->lvArchivosSelectItem(row, true); });
     connect(browser_.get(), &browser::FolderBrowser::selectionLost, this,
             [this] { opener_->lvArchivosSelectItem(-1, false); });
+    initVideo();
     nullPlayer_ = std::make_unique<platform::NullMediaPlayer>();
     setPlayer(nullptr);
 }
@@ -66,8 +76,10 @@ Viewer::~Viewer() {
 }
 
 void Viewer::setPlayer(platform::MediaPlayer* player) {
+    platform::MediaPlayer* old = player_;
     player_ = player ? player : nullPlayer_.get();
     opener_->setPlayer(player_);
+    connectPlayer(old);
 }
 
 void Viewer::Start() {
@@ -115,6 +127,10 @@ void Viewer::Start() {
     window_.setMenuChecked(MenuCheck::EXIFinPicture, loaded.exifInPicture);
     window_.setCopyFileHint(CopyButtonHint(state_.files.copyMode, platform::displayText(state_.files.folderDefault)));
 
+    // 9. The offer to install or upgrade, from the event loop: a box shown
+    // here would hold up the start behind it.
+    QMetaObject::invokeMethod(this, [this] { CheckInstallation(); }, Qt::QueuedConnection);
+
     // 10.-12. The command line.
     state_.shell.returnPath.clear();
     state_.shell.visiting = false;
@@ -130,10 +146,15 @@ void Viewer::Start() {
     // area a hidden window could never be reached again: it starts minimised.
     if (state_.shell.showPending) ShowFromTray();
     else if (!window_.trayAvailable()) window_.hideToTray(false, false);
+    // 14. "-FULLSCREEN", once the window is up: the full-screen window is
+    // then the last one raised and stays in front also where no window
+    // manager keeps it on top.
+    if (cl.fullScreen) switchFullScreen(viewer::FullScreenCause::Button);
 
-    // 16. The temporary-file sweep.
+    // 16. The temporary-file sweep, and the request socket.
     state_.crypto.tempFilesPending = true;
     TimGarbageCollector->start();
+    startVideoServices();
 }
 
 void Viewer::windowShown() {
@@ -205,9 +226,11 @@ bool Viewer::Shutdown() {
     if (ps == platform::kPlayPaused || ps == platform::kPlayPlaying) player_->stop();
     player_->setUrl(QString());
     // 6.
-    if (state_.view.fullScreen) leaveFullScreen();
+    if (state_.view.fullScreen) closeFullScreenWindow();
     // 8. The watcher's thread ends before the program does.
     RestartWatcher(QString());
+    // 7. and 9.: the request service, then the forced sweep.
+    shutdownVideo();
     return saved;
 }
 
@@ -288,16 +311,11 @@ void Viewer::pageAgain(int key, qint64 postedIndex) {
 }
 
 void Viewer::checkFullScreen() {
-    if (!state_.view.fullScreen) return;
-    const int row = browser_->selectedRow();
-    if (row >= 0 && browser_->model()->entry(row).kind == browser::EntryKind::File) return;
-    leaveFullScreen();
+    switchFullScreen(viewer::FullScreenCause::CheckMessage);
 }
 
 void Viewer::leaveFullScreen() {
-    state_.view.fullScreen = false;
-    banner_->finish();
-    window_.leaveFullScreen();
+    SetFullScreen(false);
 }
 
 // ---- ShellPorts -----------------------------------------------------------

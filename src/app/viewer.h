@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "app/install.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/window_port.h"
@@ -31,10 +32,21 @@
 #include "browser/search_filter.h"
 #include "crypto/commands/password_commands.h"
 #include "state/viewer_state.h"
+#include "viewer/full_screen.h"
 #include "viewer/opening.h"
 
 class QTimer;
 
+namespace telvarin::editing {
+class EditCommands;
+}
+namespace telvarin::crypto {
+class ChangePasswordCommand;
+class RequestService;
+}
+namespace telvarin::viewer {
+class VideoOpener;
+}
 namespace telvarin::files {
 class FileCommands;
 }
@@ -55,7 +67,10 @@ class FolderWatcher;
 
 namespace telvarin {
 
+class EditingAdapter;
 class FilesAdapter;
+class VideoAdapter;
+struct ScreenTools;
 
 // How the program was started.
 struct ViewerStart {
@@ -82,8 +97,11 @@ class Viewer final : public QObject,
                      private browser::NavigationPorts,
                      private browser::SearchPorts,
                      private viewer::PicturePorts,
-                     private crypto::PasswordPorts {
+                     private crypto::PasswordPorts,
+                     private InstallPorts {
     Q_OBJECT
+    friend class VideoAdapter;
+
 public:
     Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvider& icons,
            QObject* parent = nullptr);
@@ -137,7 +155,8 @@ public:
     bool FormMouseWheel(int delta, QPoint pointerInArea);
     void FormResize();
     void ImagenMouseDown(QPoint p);
-    void ImagenMouseMove(QPoint p);
+    // shift: Shift is held (the pixel readout runs while no drag does).
+    void ImagenMouseMove(QPoint p, bool shift = false);
     void ImagenMouseUp(QPoint p, int button, bool modifiers);
     void PanelMouseUp(int button);
     // The Print key was seen: a capture of an encrypted picture is spoiled.
@@ -145,10 +164,41 @@ public:
     // The settings saved now, as at the end (adding a bookmark does this).
     bool SaveSettingsNow();
 
+    // The picture menu and the EXIF views (viewer_editing.cpp). The shrink
+    // item and Alt+S act only when the picture exceeds shrinkToMySize;
+    // ShownPictureExif is the listing of the picture on screen (empty when it
+    // has none or no file is selected).
+    bool ShrinkApplies() const;
+    QString ShownPictureExif() const;
+    void ToggleExifInPicture();
+    void ShowExifInformation();
+
+    // Full screen and the pointer tools (viewer_fullscreen.cpp). The gesture
+    // runs on the AutoHide tick; the graph hides when the pointer moves over
+    // the picture without Shift, and with the window.
+    void TrackGesture();
+    void ShowQuickButtons(QPoint pointer);
+    void ShowPixelUnderPointer();
+    void HideGraph();
+
+    // The offer to install or upgrade (run from the event loop at start), the
+    // installation itself, and the settings dialog on one of its pages.
+    void CheckInstallation();
+    void InstallProgram(bool encryptedOnly);
+    void OpenSettingsDialog(int page);
+
     // Hand-overs received but never handled because the program is ending:
     // call once the event loop has stopped; the names, in their bytes, are
     // taken out of the queue.
     std::vector<QByteArray> takeUnhandledHandovers();
+
+    // Video playback, the temporary files and the file-request service
+    // (viewer_video.cpp). The sweep deletes the temporary files the player
+    // and the decryption do not hold: at its tick when it has work, and
+    // always when forced (at the end).
+    void SweepTempFiles(bool force);
+    viewer::VideoOpener& video();
+    crypto::RequestService& requestService();
 
     ViewerState& state() { return state_; }
     const ViewerState& state() const { return state_; }
@@ -158,6 +208,7 @@ public:
     viewer::PictureOpener& opener() { return *opener_; }
     crypto::PasswordCommands& passwords() { return *passwords_; }
     files::FileCommands& fileCommands() { return *files_; }
+    editing::EditCommands& edits();
     const platform::FolderWatcher* watcher() const { return watcher_.get(); }
     platform::MediaPlayer& player() { return *player_; }
     const ViewerStart& start() const { return start_; }
@@ -181,6 +232,14 @@ private:
     void pageAgain(int key, qint64 postedIndex);
     void checkFullScreen();
     void leaveFullScreen();
+    // Full screen on or off, then the picture opened for its new area; the
+    // events that ask for it go through switchFullScreen's rules.
+    void SetFullScreen(bool on);
+    void switchFullScreen(viewer::FullScreenCause cause);
+    void closeFullScreenWindow();
+    void initScreenTools();
+    void pointerTools(bool shift);
+    void glideOn();
     void pageKey(bool up);
     void escape();
     void RestartWatcher(const QString& folder);
@@ -266,6 +325,11 @@ private:
     bool stepProgress(int done) override;
     void endProgress() override;
 
+    // InstallPorts (showError is the queued box above)
+    bool askOnceDialog(const QString& message, bool& dontAskAgain) override;
+    void showInformation(const QString& text) override;
+    InstallRequest installRequest(bool encryptedOnly) const;
+
     ViewerState state_;
     ViewerStart start_;
     WindowPort& window_;
@@ -281,6 +345,18 @@ private:
     std::unique_ptr<platform::NullMediaPlayer> nullPlayer_;
     std::unique_ptr<FilesAdapter> filesPorts_;
     std::unique_ptr<files::FileCommands> files_;
+    std::unique_ptr<EditingAdapter> editPorts_;
+    std::unique_ptr<editing::EditCommands> edits_;
+    std::unique_ptr<ScreenTools> tools_;
+    // Video playback, the file-request service, the change of password.
+    void initVideo();
+    void connectPlayer(platform::MediaPlayer* old);
+    void startVideoServices();
+    void shutdownVideo();
+    std::unique_ptr<VideoAdapter> videoPorts_;
+    std::unique_ptr<viewer::VideoOpener> video_;
+    std::unique_ptr<crypto::RequestService> requests_;
+    std::unique_ptr<crypto::ChangePasswordCommand> changePassword_;
     platform::MediaPlayer* player_ = nullptr;
     bool started_ = false;
     bool shutDown_ = false;

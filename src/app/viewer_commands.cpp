@@ -12,12 +12,15 @@
 #include "browser/folder_banner.h"
 #include "browser/key_map.h"
 #include "browser/listing.h"
+#include "crypto/commands/change_password.h"
+#include "editing/edit_commands.h"
 #include "files/file_commands.h"
 #include "platform/file_attributes.h"
 #include "platform/folder_watcher.h"
 #include "platform/ini_file.h"
 #include "platform/media_player.h"
 #include "platform/native_path.h"
+#include "viewer/video_opening.h"
 
 namespace telvarin {
 
@@ -50,8 +53,10 @@ void Viewer::execute(Command command) {
     case Command::GoUp: navigator_->GoUp(); break;
     case Command::GoUpAndLeaveFullScreen:
         navigator_->GoUp();
-        if (state_.view.fullScreen) leaveFullScreen();
+        switchFullScreen(viewer::FullScreenCause::Backspace);
         break;
+    case Command::ToggleFullScreen: switchFullScreen(viewer::FullScreenCause::ShiftEnter); break;
+    case Command::FullScreenOn: switchFullScreen(viewer::FullScreenCause::Button); break;
     case Command::ChooseFolder: navigator_->ChooseFolder(); break;
     case Command::Relist: browser_->RelistKeepingSelection(); break;
     case Command::AddBookmark: AddBookmark(); break;
@@ -85,7 +90,10 @@ void Viewer::execute(Command command) {
     case Command::PanUp: opener_->PanKey(Qt::Key_Down); break;
     case Command::PanRight: opener_->PanKey(Qt::Key_Left); break;
     case Command::PanLeft: opener_->PanKey(Qt::Key_Right); break;
-    case Command::SwitchFit: opener_->SwitchFit(); break;
+    case Command::SwitchFit:
+        opener_->SwitchFit();
+        if (state_.view.contentKind == ContentKind::Video) video().LayoutPlayer();
+        break;
     case Command::ToggleAutoAjustar:
         state_.view.autoAjustar = !state_.view.autoAjustar;
         window_.setMenuChecked(MenuCheck::AutoAjustar, state_.view.autoAjustar);
@@ -115,26 +123,24 @@ void Viewer::execute(Command command) {
             state_.shell.returnPath.clear();
         }
         break;
+    case Command::InstallFull: InstallProgram(false); break;
+    case Command::InstallEncryptedOnly: InstallProgram(true); break;
+    case Command::SettingsDialog: OpenSettingsDialog(0); break;
+    case Command::HelpPage: OpenSettingsDialog(1); break;
+    case Command::AboutPage: OpenSettingsDialog(2); break;
+    case Command::Rotate90Left: edits_->Transform(editing::TransformKind::RotateLeft); break;
+    case Command::Rotate90Right: edits_->Transform(editing::TransformKind::RotateRight); break;
+    case Command::Rotate180: edits_->Transform(editing::TransformKind::Rotate180); break;
+    case Command::FlipHorizontal: edits_->Transform(editing::TransformKind::FlipHorizontal); break;
+    case Command::FlipVertical: edits_->Transform(editing::TransformKind::FlipVertical); break;
+    case Command::ShrinkToMySize: edits_->ShrinkToMySize(); break;
+    case Command::ShrinkFolderToMySize: edits_->ShrinkFolderToMySize(); break;
+    case Command::AdjustBrightness: edits_->AdjustBrightness(); break;
+    case Command::ToggleExifInPicture: ToggleExifInPicture(); break;
+    case Command::ShowExifWindow: ShowExifInformation(); break;
+    case Command::ChangePassword: changePassword_->mnuCambiarPasswordClick(); break;
     // Commands whose subsystems come later: named here so that every key,
     // button and menu item already reaches its place.
-    case Command::ToggleFullScreen:
-    case Command::FullScreenOn:
-    case Command::HelpPage:
-    case Command::Rotate90Left:
-    case Command::Rotate90Right:
-    case Command::ShrinkToMySize:
-    case Command::ToggleExifInPicture:
-    case Command::ShowExifWindow:
-    case Command::SettingsDialog:
-    case Command::AboutPage:
-    case Command::InstallFull:
-    case Command::InstallEncryptedOnly:
-    case Command::ChangePassword:
-    case Command::Rotate180:
-    case Command::FlipHorizontal:
-    case Command::FlipVertical:
-    case Command::ShrinkFolderToMySize:
-    case Command::AdjustBrightness:
     case Command::None:
         break;
     }

@@ -13,13 +13,23 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "app/settings.h"
+#include "app/settings_dialog.h"
+#include "crypto/commands/change_password.h"
 #include "crypto/commands/password_commands.h"
 
 namespace telvarin::browser {
 class BannerLabel;
+}
+namespace telvarin::viewer {
+class ToolWindows;
+class VideoWindow;
+}
+namespace telvarin::editing {
+struct BrightnessSettings;
 }
 
 namespace telvarin {
@@ -34,6 +44,12 @@ enum class MenuCheck {
     MoveMode,          // mnuMoveMode
     MoveVexingCursor,  // mnuMoveVexingCursor
     EXIFinPicture,     // mnuEXIFinPicture
+};
+
+// The EXIF overlay's two labels on the picture panel.
+enum class FloatingLabel {
+    Exif,      // lbFloatingEFIX
+    Position,  // lbFloatingPos
 };
 
 class WindowPort {
@@ -128,12 +144,30 @@ public:
     virtual void endProgress() = 0;
     // The clipboard's text (a capture of an encrypted picture is spoiled).
     virtual void setClipboardText(const QString& text) = 0;
+
+    // Install and settings: the offer TFrmAsk (true for Yes; dontAskAgain
+    // tells the check box), the program's icons for the desktop (SVG text by
+    // file name), and the settings dialog on a page (0 first, 1 help, 2
+    // about), its values on "&Aceptar", nothing otherwise.
+    virtual bool askOnceDialog(const QString& message, bool& dontAskAgain) = 0;
+    virtual QByteArray iconFile(const QString& name) const = 0;
+    virtual std::optional<ConfigValues> showSettingsDialog(int page, const ConfigValues& values,
+                                                           long double nameDeviation, bool alphabetical) = 0;
     // Full screen ends: the full-screen window goes, the normal one is back.
     virtual void leaveFullScreen() = 0;
     // The graph window is hidden and the quick-buttons window closed.
     virtual void closeToolWindows() = 0;
+    // The full-screen, quick-button and graph windows, the pointer and the
+    // screen (viewer/tool_windows.h).
+    virtual viewer::ToolWindows& toolWindows() = 0;
     // Every open decryption-password prompt closes with the abort result.
     virtual void abortPasswordPrompts() = 0;
+    // The player panel and the wait spinner (viewer/video_opening.h).
+    virtual viewer::VideoWindow& videoWindow() = 0;
+    // The modal dialog TfrmCambiarPassword, preset with a folder and a
+    // password; what it holds when closed with OK.
+    virtual std::optional<crypto::ChangePasswordEntry> promptChangePassword(const QString& folder,
+                                                                           const QString& password) = 0;
 
     // File commands (copy, marks, rename, renumber, delete).
     virtual void showInformation(const QString& text) = 0;  // modal, OK button
@@ -151,6 +185,18 @@ public:
     virtual void showProgress(int percent) = 0;
     // The user's desktop folder (no trailing "/").
     virtual QString desktopFolder() const = 0;
+
+    // The EXIF overlay: a label's caption set (CR LF between lines) and the
+    // label sized to it (its size returned); a label moved and shown, silver
+    // on black in full screen, navy on the button colour otherwise.
+    virtual QSize setFloatingLabelText(FloatingLabel label, const QString& caption) = 0;
+    virtual void showFloatingLabel(FloatingLabel label, QPoint topLeft, bool fullScreenColours) = 0;
+    // The picture information window for a listing, modal.
+    virtual void showExifWindow(const QString& listing) = 0;
+    // The modal brightness dialog: `preview` runs at every change of its
+    // controls (position -100 to 100, black and white, non-linear); true when
+    // closed with "&Aceptar".
+    virtual bool adjustBrightness(const std::function<void(const editing::BrightnessSettings&)>& preview) = 0;
 };
 
 } // namespace telvarin

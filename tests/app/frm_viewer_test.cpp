@@ -34,6 +34,9 @@ protected:
         root_ = dir_.path() + QLatin1Char('/');
         for (int i = 1; i <= 40; ++i) touch(root_ + QStringLiteral("fotos/f%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
         touch(root_ + "otra/c.jpg");
+        // Installed by a package: the offer to install does not open its box.
+        touch(root_ + "system/applications/telvarin.desktop");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(root_ + "system"));
         start_.cwd = root_;
         start_.programPath = root_ + "bin/telvarin";
         start_.programVersion = "1.2.3.4";

@@ -13,7 +13,10 @@
 #include <optional>
 
 #include "app/viewer.h"
+#include "editing/brightness.h"
 #include "browser/folder_banner.h"
+#include "fake_tool_windows.h"
+#include "fake_video_window.h"
 #include "platform/icon_provider.h"
 #include "platform/ini_file.h"
 
@@ -59,7 +62,9 @@ public:
     bool menuChecked(MenuCheck item) const override { return checks[static_cast<int>(item)]; }
     void setCopyFileHint(const QString& h) override { copyHint = h; }
     void setChooseFolderHint(const QString&) override {}
-    void hideFloatingLabels() override {}
+    void hideFloatingLabels() override {
+        for (Floating& f : floating) f.shown = false;
+    }
     void setSearchBoxVisible(bool) override {}
     void scrollToRow(int) override {}
     void focusList() override {}
@@ -77,8 +82,15 @@ public:
     std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
     browser::BannerLabel* bannerLabel() override { return banner; }
     void leaveFullScreen() override { calls << "leave full screen"; }
-    void closeToolWindows() override {}
+    void closeToolWindows() override { ++toolWindowsClosed; }
+    viewer::ToolWindows& toolWindows() override { return tools; }
     void abortPasswordPrompts() override { calls << "abort prompts"; }
+    viewer::VideoWindow& videoWindow() override { return video; }
+    std::optional<crypto::ChangePasswordEntry> promptChangePassword(const QString& folder,
+                                                                   const QString& password) override {
+        changePasswordPresets << folder << password;
+        return changePasswordAnswer;
+    }
     // The picture area and the password prompts.
     void setPicture(const QImage& i) override { picture = i; }
     QRect pictureBounds() const override { return bounds; }
@@ -101,9 +113,21 @@ public:
         return decryptAnswers.takeFirst();
     }
     void beginProgress(const QString& title, int) override { calls << "progress: " + title; }
-    bool stepProgress(int) override { return true; }
+    bool stepProgress(int done) override { return done != cancelProgressAt; }
     void endProgress() override { calls << "progress end"; }
     void setClipboardText(const QString& t) override { clipboard = t; }
+    // Install and settings.
+    bool askOnceDialog(const QString& message, bool& dontAskAgain) override {
+        offers << message;
+        dontAskAgain = offerDontAskAgain;
+        return offerAnswer;
+    }
+    QByteArray iconFile(const QString& name) const override { return "<svg id=\"" + name.toUtf8() + "\"/>"; }
+    std::optional<ConfigValues> showSettingsDialog(int page, const ConfigValues& v, long double, bool) override {
+        settingsPages << page;
+        shownConfig = v;
+        return configAnswer;
+    }
     // File commands.
     void showInformation(const QString& text) override { informations << text; }
     bool confirmWarning(const QString& text) override {
@@ -116,6 +140,29 @@ public:
     void repaintList() override { calls << "repaint list"; }
     void showProgress(int) override {}
     QString desktopFolder() const override { return desktop; }
+    // The EXIF overlay (a label is 6 pixels a character of its longest line
+    // and 13 a line), the EXIF window and the brightness dialog.
+    QSize setFloatingLabelText(FloatingLabel label, const QString& caption) override {
+        Floating& f = floating[static_cast<int>(label)];
+        f.caption = caption;
+        const QStringList lines = caption.split(QStringLiteral("\r\n"));
+        qsizetype longest = 0;
+        for (const QString& line : lines) longest = std::max(longest, line.size());
+        f.size = QSize(6 * static_cast<int>(longest), 13 * static_cast<int>(lines.size()));
+        return f.size;
+    }
+    void showFloatingLabel(FloatingLabel label, QPoint topLeft, bool fullScreenColours) override {
+        Floating& f = floating[static_cast<int>(label)];
+        f.shown = true;
+        f.at = topLeft;
+        f.fullScreenColours = fullScreenColours;
+    }
+    void showExifWindow(const QString& listing) override { exifWindows << listing; }
+    bool adjustBrightness(const std::function<void(const editing::BrightnessSettings&)>& preview) override {
+        calls << "brightness dialog";
+        for (const editing::BrightnessSettings& s : brightnessSteps) preview(s);
+        return brightnessAccepted;
+    }
 
     bool shown = false;
     bool tray = true;
@@ -137,6 +184,28 @@ public:
     QString hint, clipboard;
     crypto::EncryptPromptAnswer encryptAnswer;
     QList<crypto::DecryptPromptAnswer> decryptAnswers;  // answered in turn; then Cancel
+    FakeToolWindows tools{pointer};
+    FakeVideoWindow video;
+    QStringList changePasswordPresets;  // folder, password of each showing
+    std::optional<crypto::ChangePasswordEntry> changePasswordAnswer;
+    int toolWindowsClosed = 0;
+    QStringList offers;
+    bool offerAnswer = false, offerDontAskAgain = false;
+    QList<int> settingsPages;
+    ConfigValues shownConfig;
+    std::optional<ConfigValues> configAnswer;
+    struct Floating {
+        QString caption;
+        QSize size;
+        QPoint at;
+        bool shown = false;
+        bool fullScreenColours = false;
+    };
+    Floating floating[2];  // lbFloatingEFIX, lbFloatingPos
+    QStringList exifWindows;
+    QList<editing::BrightnessSettings> brightnessSteps;  // what the dialog's controls go through
+    bool brightnessAccepted = true;
+    int cancelProgressAt = -1;  // the progress step at which Cancel is pressed
 };
 
 inline void settle() {

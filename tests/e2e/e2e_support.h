@@ -76,6 +76,11 @@ protected:
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("XDG_RUNTIME_DIR", root_ + "run");
         env_.insert("XDG_CONFIG_HOME", root_ + "cfg");
+        // The program counts as installed by a package (a system-wide
+        // desktop entry), so no offer to install stands in the way.
+        env_.insert("XDG_DATA_HOME", root_ + "share");
+        env_.insert("XDG_DATA_DIRS", root_ + "system");
+        touch(root_ + "system/applications/telvarin.desktop");
         env_.insert("TELVARIN_CAPTION_LOG", root_ + "captions.log");
         env_.insert("QT_QPA_PLATFORM", "offscreen");
     }

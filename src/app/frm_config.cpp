@@ -1,0 +1,241 @@
+#include "app/frm_config.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "browser/ordering.h"
+
+namespace telvarin {
+namespace {
+
+constexpr char kWebAddress[] = "https://telvarin.example.org/";
+
+QLabel* valueLabel(QWidget* parent, const char* name, const QColor& colour) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+QLabel* link(QWidget* parent, const QString& address) {
+    auto* l = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()), parent);
+    l->setOpenExternalLinks(true);  // the desktop's browser opens it
+    l->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    return l;
+}
+
+} // namespace
+
+TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmConfig"));
+    setWindowTitle(QStringLiteral("Configuraciones"));
+    auto* v = new QVBoxLayout(this);
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    v->addWidget(Tabs, 1);
+
+    // Archivos
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto* files = new QGridLayout(TabSheet1);
+    files->addWidget(new QLabel(QStringLiteral("No listar"), TabSheet1), 0, 0);
+    memIgnorar = new QPlainTextEdit(TabSheet1);
+    memIgnorar->setObjectName(QStringLiteral("memIgnorar"));
+    files->addWidget(memIgnorar, 1, 0, 4, 1);
+    chkAutohide = new QCheckBox(QStringLiteral("AutoHide"), TabSheet1);
+    chkAutohide->setObjectName(QStringLiteral("chkAutohide"));
+    chkAutoAjustar = new QCheckBox(QStringLiteral("AutoAjustar"), TabSheet1);
+    chkAutoAjustar->setObjectName(QStringLiteral("chkAutoAjustar"));
+    chkContinueNextFolder = new QCheckBox(QStringLiteral("Continuar en Carpeta Siguiente"), TabSheet1);
+    chkContinueNextFolder->setObjectName(QStringLiteral("chkContinueNextFolder"));
+    chkSmartOrder = new QCheckBox(QStringLiteral("Orden Inteligente"), TabSheet1);
+    chkSmartOrder->setObjectName(QStringLiteral("chkSmartOrder"));
+    files->addWidget(chkAutohide, 1, 1);
+    files->addWidget(chkAutoAjustar, 2, 1);
+    files->addWidget(chkContinueNextFolder, 3, 1);
+    files->addWidget(chkSmartOrder, 4, 1);
+    auto* scatter = new QGroupBox(TabSheet1);
+    auto* sg = new QGridLayout(scatter);
+    sg->addWidget(new QLabel(QStringLiteral("En base a la dispersión de nombres de archivos de la"), scatter), 0, 0, 1, 2);
+    sg->addWidget(new QLabel(QStringLiteral("carpeta, decide si ordenar alfabética o numéricamente"), scatter), 1, 0, 1, 2);
+    sg->addWidget(new QLabel(QStringLiteral("Desviación Standard Actual ="), scatter), 2, 0);
+    LblStdDevActual = valueLabel(scatter, "LblStdDevActual", QColor(0, 0, 128));
+    LblStdDevActual->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sg->addWidget(LblStdDevActual, 2, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Límite Desviación ="), scatter), 3, 0);
+    lblStdDevLimite = valueLabel(scatter, "lblStdDevLimite", QColor(0, 0, 128));
+    lblStdDevLimite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sg->addWidget(lblStdDevLimite, 3, 1);
+    LblResultadoOrden = valueLabel(scatter, "LblResultadoOrden", QColor(128, 0, 0));
+    sg->addWidget(LblResultadoOrden, 4, 0, 1, 2);
+    files->addWidget(scatter, 5, 0, 1, 2);
+    Tabs->addTab(TabSheet1, QStringLiteral("Archivos"));
+
+    // BookMarks
+    TabBookMarks = new QWidget;
+    TabBookMarks->setObjectName(QStringLiteral("TabBookMarks"));
+    auto* bm = new QVBoxLayout(TabBookMarks);
+    memBookMarks = new QPlainTextEdit(TabBookMarks);
+    memBookMarks->setObjectName(QStringLiteral("memBookMarks"));
+    memBookMarks->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memBookMarks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memBookMarks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bm->addWidget(memBookMarks);
+    Tabs->addTab(TabBookMarks, QStringLiteral("BookMarks"));
+
+    // Varios
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    auto* misc = new QGridLayout(TabSheet3);
+    misc->addWidget(new QLabel(QStringLiteral("Reajustar Imagenes a (Shrink To)"), TabSheet3), 0, 0);
+    txtShrinkToMySize = new QLineEdit(TabSheet3);
+    txtShrinkToMySize->setObjectName(QStringLiteral("txtShrinkToMySize"));
+    misc->addWidget(txtShrinkToMySize, 0, 1);
+    misc->addWidget(new QLabel(QStringLiteral("(tamaño máximo del lado mayor)"), TabSheet3), 1, 0, 1, 2);
+    misc->addWidget(new QLabel(QStringLiteral("Mostrar esta Carpeta"), TabSheet3), 2, 0);
+    txtJoinFolder1 = new QLineEdit(TabSheet3);
+    txtJoinFolder1->setObjectName(QStringLiteral("txtJoinFolder1"));
+    misc->addWidget(txtJoinFolder1, 2, 1);
+    misc->addWidget(new QLabel(QStringLiteral("Como SubCarpeta de"), TabSheet3), 3, 0);
+    txtJoinFolder2 = new QLineEdit(TabSheet3);
+    txtJoinFolder2->setObjectName(QStringLiteral("txtJoinFolder2"));
+    misc->addWidget(txtJoinFolder2, 3, 1);
+    misc->setRowStretch(4, 1);
+    Tabs->addTab(TabSheet3, QStringLiteral("Varios"));
+
+    // Monitor
+    TabMonitorAdjust = new QWidget;
+    TabMonitorAdjust->setObjectName(QStringLiteral("TabMonitorAdjust"));
+    auto* mon = new QVBoxLayout(TabMonitorAdjust);
+    mon->addWidget(new QLabel(QStringLiteral("Ajuste su monitor para que se puedan ver bien los distintos niveles"),
+                              TabMonitorAdjust));
+    imgGreyScale = new QLabel(TabMonitorAdjust);
+    imgGreyScale->setObjectName(QStringLiteral("imgGreyScale"));
+    imgGreyScale->setFixedSize(464, 102);
+    imgGreyScaleFine = new QLabel(TabMonitorAdjust);
+    imgGreyScaleFine->setObjectName(QStringLiteral("imgGreyScaleFine"));
+    imgGreyScaleFine->setFixedSize(464, 24);
+    mon->addWidget(imgGreyScale);
+    mon->addWidget(imgGreyScaleFine);
+    mon->addStretch(1);
+    Tabs->addTab(TabMonitorAdjust, QStringLiteral("Monitor"));
+
+    // Ayuda
+    TabAyuda = new QWidget;
+    TabAyuda->setObjectName(QStringLiteral("TabAyuda"));
+    auto* help = new QVBoxLayout(TabAyuda);
+    TxtHelp = new QPlainTextEdit(TabAyuda);
+    TxtHelp->setObjectName(QStringLiteral("TxtHelp"));
+    TxtHelp->setReadOnly(true);
+    TxtHelp->setPlainText(HelpText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    help->addWidget(TxtHelp, 1);
+    help->addWidget(new QLabel(QStringLiteral("Ultima versión e info actualizada en:"), TabAyuda));
+    help->addWidget(link(TabAyuda, QLatin1String(kWebAddress)));
+    Tabs->addTab(TabAyuda, QStringLiteral("Ayuda"));
+
+    // Acerca de
+    TabAbout = new QWidget;
+    TabAbout->setObjectName(QStringLiteral("TabAbout"));
+    auto* about = new QVBoxLayout(TabAbout);
+    auto* logo = new QLabel(TabAbout);
+    logo->setPixmap(QIcon(QStringLiteral(":/telvarin/telvarin.svg")).pixmap(64, 64));
+    about->addWidget(logo, 0, Qt::AlignHCenter);
+    auto* name = new QLabel(QStringLiteral("Telvarin Graphic Viewer"), TabAbout);
+    QFont big = name->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    name->setFont(big);
+    about->addWidget(name, 0, Qt::AlignHCenter);
+    lblVersion = new QLabel(QStringLiteral("Versión: ") + programVersion, TabAbout);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    about->addWidget(lblVersion, 0, Qt::AlignHCenter);
+    about->addWidget(new QLabel(QStringLiteral("Un visor de imágenes y videos con archivos encriptados"), TabAbout), 0,
+                     Qt::AlignHCenter);
+    about->addWidget(new QLabel(QStringLiteral("Software libre: úselo, cópielo y compártalo."), TabAbout), 0,
+                     Qt::AlignHCenter);
+    about->addWidget(link(TabAbout, QLatin1String(kWebAddress)), 0, Qt::AlignHCenter);
+    about->addWidget(link(TabAbout, QStringLiteral("https://telvarin.example.org/soporte")), 0, Qt::AlignHCenter);
+    about->addStretch(1);
+    Tabs->addTab(TabAbout, QStringLiteral("Acerca de"));
+
+    auto* buttons = new QHBoxLayout;
+    btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
+    btnAceptar->setDefault(true);
+    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnAceptar);
+    buttons->addWidget(btnCancelar);
+    v->addLayout(buttons);
+    connect(btnAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Tabs, &QTabWidget::currentChanged, this, [this](int) {
+        if (Tabs->currentWidget() == TabMonitorAdjust) DrawGreyScale();
+    });
+    resize(520, 420);
+    Tabs->setCurrentWidget(TabSheet1);
+}
+
+void TFrmConfig::setValues(const ConfigValues& v, long double nameDeviation, bool alphabetical) {
+    memIgnorar->setPlainText(v.ignoredLines);
+    chkAutohide->setChecked(v.autoHide);
+    chkAutoAjustar->setChecked(v.autoAjustar);
+    chkContinueNextFolder->setChecked(v.continueNextFolder);
+    chkSmartOrder->setChecked(v.smartOrder);
+    txtShrinkToMySize->setText(v.shrinkToMySize);
+    txtJoinFolder1->setText(v.joinFolder1);
+    txtJoinFolder2->setText(v.joinFolder2);
+    memBookMarks->setPlainText(QString(v.bookMarks).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const QLocale locale = QLocale::system();
+    LblStdDevActual->setText(DeviationText(nameDeviation, locale));
+    lblStdDevLimite->setText(DeviationText(browser::kAlphabeticalDeviationLimit, locale));
+    LblResultadoOrden->setText(OrderVerdict(alphabetical));
+}
+
+ConfigValues TFrmConfig::values() const {
+    ConfigValues v;
+    v.ignoredLines = memIgnorar->toPlainText();
+    v.autoHide = chkAutohide->isChecked();
+    v.autoAjustar = chkAutoAjustar->isChecked();
+    v.continueNextFolder = chkContinueNextFolder->isChecked();
+    v.smartOrder = chkSmartOrder->isChecked();
+    v.shrinkToMySize = txtShrinkToMySize->text();
+    v.joinFolder1 = txtJoinFolder1->text();
+    v.joinFolder2 = txtJoinFolder2->text();
+    // The bookmark list keeps its CR LF line ends.
+    v.bookMarks = memBookMarks->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return v;
+}
+
+void TFrmConfig::showPage(Page page) {
+    Tabs->setCurrentWidget(page == Page::Help ? TabAyuda : page == Page::About ? TabAbout : TabSheet1);
+}
+
+void TFrmConfig::DrawGreyScale() {
+    for (auto [label, levels] : {std::pair{imgGreyScale, 11}, std::pair{imgGreyScaleFine, 33}}) {
+        QPixmap pm(label->size());
+        QPainter p(&pm);
+        for (const GreyBar& bar : GreyScaleBars(pm.width(), pm.height(), levels))
+            p.fillRect(bar.rect, QColor(bar.grey, bar.grey, bar.grey));
+        p.end();
+        label->setPixmap(pm);
+    }
+}
+
+} // namespace telvarin

@@ -1,0 +1,52 @@
+// The controller's side of the desktop registration and the settings dialog.
+
+#include "app/viewer.h"
+
+#include <QTimer>
+
+#include "app/file_version.h"
+#include "browser/listing.h"
+#include "platform/removable_media.h"
+
+namespace telvarin {
+
+InstallRequest Viewer::installRequest(bool encryptedOnly) const {
+    InstallRequest r;
+    r.encryptedOnly = encryptedOnly;
+    r.runningProgram = start_.programPath;
+    r.folders = DefaultDesktopFolders();
+    r.isRemovable = [](const QString& path) { return platform::IsRemovableMedia(path); };
+    r.icon = [this](const QString& name) { return window_.iconFile(name); };
+    return r;
+}
+
+void Viewer::CheckInstallation() {
+    telvarin::CheckInstallation(
+        state_.shell, installRequest(false), start_.programVersion,
+        [](const QString& path) { return FileVersionString(path, QLatin1String(kFileVersionField)); }, *this);
+    // A cleared "ask again" is kept at once.
+    SaveSettingsNow();
+}
+
+void Viewer::InstallProgram(bool encryptedOnly) {
+    telvarin::InstallProgram(installRequest(encryptedOnly), *this);
+}
+
+void Viewer::OpenSettingsDialog(int page) {
+    const auto accepted = window_.showSettingsDialog(page, ConfigValuesFrom(state_), state_.browser.nameDeviation,
+                                                     state_.browser.alphabeticalByDeviation);
+    if (!accepted) return;
+    ApplyConfigValues(*accepted, state_);
+    window_.setMenuChecked(MenuCheck::SmartOrder, state_.browser.smartOrder);
+    SaveSettingsNow();
+}
+
+void Viewer::showInformation(const QString& text) {
+    window_.showInformation(text);
+}
+
+bool Viewer::askOnceDialog(const QString& message, bool& dontAskAgain) {
+    return window_.askOnceDialog(message, dontAskAgain);
+}
+
+} // namespace telvarin
