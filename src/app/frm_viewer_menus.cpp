@@ -118,7 +118,7 @@ void TfrmViewer::wireControls() {
     connect(Imagen, &viewer::PictureWidget::mousePressed, this,
             [this](QPoint p, Qt::MouseButton) { viewer_->ImagenMouseDown(p); });
     connect(Imagen, &viewer::PictureWidget::mouseMoved, this,
-            [this](QPoint p, Qt::KeyboardModifiers) { viewer_->ImagenMouseMove(p); });
+            [this](QPoint p, Qt::KeyboardModifiers m) { viewer_->ImagenMouseMove(p, m & Qt::ShiftModifier); });
     connect(Imagen, &viewer::PictureWidget::mouseReleased, this,
             [this](QPoint p, Qt::MouseButton b, Qt::KeyboardModifiers m) {
                 viewer_->ImagenMouseUp(p, b, (m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0);
@@ -144,6 +144,7 @@ void TfrmViewer::wireControls() {
         for (QAction* a : PopupManipulation->actions()) {
             const QString pattern = a->property("captionTemplate").toString();
             if (!pattern.isEmpty()) a->setText(pattern.arg(viewer_->state().files.shrinkToMySize));
+            if (a->objectName() == QLatin1String("mnuScrinkToMySize")) a->setEnabled(viewer_->ShrinkApplies());
         }
     });
 

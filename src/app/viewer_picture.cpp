@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "browser/listing.h"
+#include "editing/edit_commands.h"
 #include "platform/media_player.h"
 
 namespace telvarin {
@@ -22,8 +23,11 @@ void Viewer::ImagenMouseDown(QPoint p) {
     opener_->ImagenMouseDown(p);
 }
 
-void Viewer::ImagenMouseMove(QPoint p) {
-    opener_->ImagenMouseMove(p);
+void Viewer::ImagenMouseMove(QPoint p, bool shift) {
+    // Without a drag the pointer tools answer the move (a picture only).
+    if (state_.view.contentKind == ContentKind::Picture && (state_.view.dragOriginX < 0 || state_.view.dragOriginY < 0))
+        pointerTools(shift);
+    else opener_->ImagenMouseMove(p);
 }
 
 void Viewer::ImagenMouseUp(QPoint p, int button, bool modifiers) {
@@ -31,7 +35,8 @@ void Viewer::ImagenMouseUp(QPoint p, int button, bool modifiers) {
 }
 
 void Viewer::PanelMouseUp(int button) {
-    opener_->PanelMouseUp(button);
+    if (button == Qt::LeftButton) switchFullScreen(viewer::FullScreenCause::PanelLeftClick);
+    else opener_->PanelMouseUp(button);
 }
 
 void Viewer::CaptureGuard() {
@@ -45,6 +50,15 @@ void Viewer::refreshEncryptionIndicator() {
 // ---- PicturePorts ----------------------------------------------------------
 
 void Viewer::setPicture(const QImage& image) {
+    if (image.isNull()) {
+        // Every opening starts by clearing the area: an edit shown unsaved
+        // and the EXIF overlay of the picture before go with it.
+        edits_->openingStarted();
+        window_.hideFloatingLabels();
+    } else if (edits_->holdsDisplay()) {
+        // A sharper decode of the file arriving late must not cover an edit.
+        return;
+    }
     window_.setPicture(image);
 }
 
@@ -100,18 +114,6 @@ void Viewer::refreshEncryptionHint() {
     passwords_->RefreshEncryptionHint();
 }
 
-void Viewer::refreshExifOverlay() {}
-
-void Viewer::moveVexingCursor() {}
-
-void Viewer::openVideo() {
-    // The player comes with its own subsystem; until then a video name leaves
-    // the area empty and says so.
-    state_.view.contentKind = ContentKind::Video;
-    window_.setPicture(QImage());
-    window_.setStatus(QStringLiteral("Video"));
-}
-
 // ---- PasswordPorts ---------------------------------------------------------
 
 bool Viewer::windowVisible() const {
@@ -130,12 +132,6 @@ void Viewer::moveSelection(bool next) {
     if (next) navigator_->MoveDown(1);
     else navigator_->MoveUp(1);
 }
-
-// The file-request service arrives with the background decryption; the
-// password commands already say when it must follow the password.
-void Viewer::restartRequestService() {}
-
-void Viewer::stopRequestService() {}
 
 void Viewer::setEncryptionHint(const QString& hint) {
     window_.setEncryptionHint(hint);
