@@ -30,7 +30,7 @@ one() {
         >/dev/null 2>&1 &
     local pid=$!
     for _ in $(seq 500); do [ -s "$log" ] && break; sleep 0.01; done
-    local painted; painted=$(awk '{print $2}' "$log")
+    local painted; painted=$(awk 'NR == 1 {print $2}' "$log")
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
     echo $((painted - start))
 }

@@ -33,6 +33,7 @@ class TrayIcon;
 }
 namespace telvarin::viewer {
 class PictureWidget;
+class WaitPanel;
 }
 namespace telvarin::crypto {
 class TFrmAskUnPassword;
@@ -67,7 +68,7 @@ public:
     QToolButton* sbListEncrypted = nullptr;
     QWidget* pnlWMP = nullptr;
     QWidget* WMP = nullptr;  // the player's widget
-    QWidget* pnlWait = nullptr;
+    viewer::WaitPanel* pnlWait = nullptr;
     QLabel* imWait = nullptr;
     QWidget* pnlRightContainer = nullptr;
     QListView* lvArchivos = nullptr;
@@ -119,6 +120,15 @@ private:
     void wireFileCommands();
     // Opens a popup menu 20 pixels left of the pointer.
     void popUp(QMenu* menu);
+    // Full screen, the quick buttons, the graph, the pointer and the screen
+    // (frm_viewer_fullscreen.cpp); the adapter is a child of the window.
+    class ToolWindowsAdapter;
+    void buildToolWindows();
+    viewer::ToolWindows& toolWindows();
+    void leaveFullScreenWindow();
+    void closeToolWindows();
+    browser::BannerLabel* bannerLabel();
+    ToolWindowsAdapter* toolWindows_ = nullptr;
     QAction* menuAction(MenuCheck item) const;
 
     platform::TrayIcon* trayIcon_ = nullptr;
