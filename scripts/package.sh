@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it:
+#   scripts/package.sh                 build build/release/telvarin_<version>_<arch>.deb,
+#                                      list it and validate its desktop entry and
+#                                      AppStream metadata
+#   scripts/package.sh --install-test  also install it with apt-get into a fresh
+#                                      Debian 12 root made by debootstrap (as root,
+#                                      with network access to a Debian mirror) and
+#                                      run the three programs there
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" release
+cmake --build --preset release --target package
+deb=$(ls -t build/release/telvarin_*.deb | head -n1)
+echo "package: $deb"
+
+listing=$(dpkg-deb -c "$deb")
+echo "$listing"
+for path in ./usr/bin/telvarin ./usr/bin/telvarin-crypt ./usr/bin/telvarin-info \
+            ./usr/share/applications/telvarin.desktop ./usr/share/mime/packages/telvarin.xml \
+            ./usr/share/metainfo/org.telvarin.viewer.metainfo.xml \
+            ./usr/share/icons/hicolor/scalable/apps/telvarin.svg \
+            ./usr/share/icons/hicolor/scalable/mimetypes/application-x-telvarin-encrypted-image.svg \
+            ./usr/share/icons/hicolor/scalable/mimetypes/application-x-telvarin-encrypted-video.svg \
+            ./usr/share/man/man1/telvarin.1.gz ./usr/share/man/man1/telvarin-crypt.1.gz \
+            ./usr/share/man/man1/telvarin-info.1.gz; do
+    grep -q " $path\$" <<<"$listing" || { echo "package.sh: $path is missing" >&2; exit 1; }
+done
+dpkg-deb -f "$deb" Package Version Depends
+desktop-file-validate packaging/telvarin.desktop
+appstreamcli validate --no-net packaging/org.telvarin.viewer.metainfo.xml
+echo "package.sh: contents and metadata are valid"
+
+if [ "${1:-}" = "--install-test" ]; then
+    command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap
+    chroot_dir=$(mktemp -d /var/tmp/telvarin-debian12.XXXXXX)
+    trap 'umount "$chroot_dir/proc" 2>/dev/null || true; rm -rf "$chroot_dir"' EXIT
+    debootstrap --variant=minbase bookworm "$chroot_dir" http://deb.debian.org/debian
+    cp "$deb" "$chroot_dir/tmp/"
+    mount -t proc proc "$chroot_dir/proc"
+    chroot "$chroot_dir" apt-get update -qq
+    chroot "$chroot_dir" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "/tmp/$(basename "$deb")"
+    chroot "$chroot_dir" telvarin --version
+    chroot "$chroot_dir" telvarin-crypt --help >/dev/null
+    chroot "$chroot_dir" telvarin-info --help >/dev/null
+    chroot "$chroot_dir" sh -c 'test -f /usr/share/applications/telvarin.desktop && grep -q telvarin-encrypted /usr/share/mime/globs2'
+    echo "package.sh: installed and ran on a clean Debian 12 root"
+fi
