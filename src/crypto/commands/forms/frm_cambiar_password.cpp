@@ -1,0 +1,133 @@
+#include "crypto/commands/forms/frm_cambiar_password.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/native_path.h"
+
+namespace telvarin::crypto {
+namespace {
+
+QLineEdit* passwordBox(QWidget* parent, const char* name, const QString& text) {
+    auto* e = new QLineEdit(text, parent);
+    e->setObjectName(QLatin1String(name));
+    e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QCheckBox* hideBox(QWidget* parent, const char* name, QLineEdit* edit) {
+    auto* c = new QCheckBox(QStringLiteral("Ocultar"), parent);
+    c->setObjectName(QLatin1String(name));
+    c->setChecked(true);
+    QObject::connect(c, &QCheckBox::toggled, edit,
+                     [edit](bool hide) { edit->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
+    return c;
+}
+
+} // namespace
+
+TfrmCambiarPassword::TfrmCambiarPassword(const QString& folder, const QString& password, QWidget* parent)
+    : QDialog(parent), presetFolder_(folder) {
+    setObjectName(QStringLiteral("frmCambiarPassword"));
+    setWindowTitle(QStringLiteral("Cambiar Password"));
+    setSizeGripEnabled(true);  // resizable
+    auto* v = new QVBoxLayout(this);
+    auto* explanation = new QLabel(QStringLiteral("A todos los archivos de esta carpeta que estén encriptados con el "
+                                                  "siguiente password, reencriptarlos con el Password Nuevo:"),
+                                   this);
+    explanation->setWordWrap(true);
+    v->addWidget(explanation);
+
+    auto* grid = new QGridLayout;
+    edtCarpeta = new QLineEdit(platform::displayText(folder), this);
+    edtCarpeta->setObjectName(QStringLiteral("edtCarpeta"));
+    edtPassword = passwordBox(this, "edtPassword", password);
+    edtNewPassword = passwordBox(this, "edtNewPassword", QString());
+    chkOcultar = hideBox(this, "chkOcultar", edtPassword);
+    chkOcultarNuevo = hideBox(this, "chkOcultarNuevo", edtNewPassword);
+    grid->addWidget(new QLabel(QStringLiteral("Carpeta"), this), 0, 0);
+    grid->addWidget(edtCarpeta, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Password"), this), 1, 0);
+    grid->addWidget(edtPassword, 1, 1);
+    grid->addWidget(chkOcultar, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("El Nuevo"), this), 2, 0);
+    grid->addWidget(edtNewPassword, 2, 1);
+    grid->addWidget(chkOcultarNuevo, 2, 2);
+    grid->setColumnStretch(1, 1);
+    v->addLayout(grid);
+
+    chkRecursive = new QCheckBox(QStringLiteral("Incluir SubCarpetas Recursivamente"), this);
+    chkRecursive->setObjectName(QStringLiteral("chkRecursive"));
+    v->addWidget(chkRecursive);
+
+    auto* buttons = new QHBoxLayout;
+    btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
+    btnAceptar->setDefault(true);
+    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnAceptar);
+    buttons->addWidget(btnCancelar);
+    v->addLayout(buttons);
+    resize(420, sizeHint().height());
+
+    connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    // Centred on the desktop, not on the main window.
+    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+}
+
+TfrmCambiarPassword::~TfrmCambiarPassword() {
+    // The typed passwords do not stay in the widgets.
+    edtPassword->clear();
+    edtNewPassword->clear();
+}
+
+ChangePasswordEntry TfrmCambiarPassword::entry() const {
+    ChangePasswordEntry e;
+    // The preset shown untouched stands for the folder's own bytes, which a
+    // name that is not UTF-8 could not be typed back as.
+    const QString typed = edtCarpeta->text();
+    e.folder = typed == platform::displayText(presetFolder_) ? presetFolder_ : typed;
+    e.password = edtPassword->text();
+    e.newPassword = edtNewPassword->text();
+    e.recursive = chkRecursive->isChecked();
+    return e;
+}
+
+std::optional<ChangePasswordEntry> TfrmCambiarPassword::ask() {
+    if (exec() != QDialog::Accepted) return std::nullopt;
+    return entry();
+}
+
+void TfrmCambiarPassword::btnAceptarClick() {
+    ChangePasswordEntry e = entry();
+    const ChangePasswordCheck check = CheckChangePassword(e);
+    // With its final "/".
+    if (e.folder.startsWith(presetFolder_) && e.folder.size() == presetFolder_.size() + 1) presetFolder_ = e.folder;
+    edtCarpeta->setText(platform::displayText(e.folder));
+    switch (check.box) {
+    case ChangePasswordCheck::Box::Error:
+        QMessageBox::critical(this, windowTitle(), check.message, QMessageBox::Ok);
+        return;
+    case ChangePasswordCheck::Box::Information:
+        QMessageBox::information(this, windowTitle(), check.message, QMessageBox::Ok);
+        return;
+    case ChangePasswordCheck::Box::Confirm:
+        if (QMessageBox::warning(this, windowTitle(), check.message, QMessageBox::Ok | QMessageBox::Cancel) ==
+            QMessageBox::Ok)
+            accept();
+        return;
+    }
+}
+
+} // namespace telvarin::crypto
