@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "app/install.h"
@@ -138,6 +139,10 @@ public:
     bool WMPKeyDown(int key, int shift);
     // Runs one command (from a key, a button or a menu item).
     void execute(browser::Command command);
+    // Hands every command to `watcher` instead of running it (empty: run
+    // them again). Lets a test see which command each control gives without
+    // opening the dialogs those commands open.
+    void watchCommands(std::function<void(browser::Command)> watcher);
     // The search box's own keys (true: consumed) and its text edited by the user.
     bool edtSearchKeyDown(int key);
     void searchTextEdited();
@@ -340,6 +345,7 @@ private:
     std::unique_ptr<viewer::PictureOpener> opener_;
     std::unique_ptr<crypto::PasswordCommands> passwords_;
     browser::BookmarkCursor bookmarks_;
+    std::function<void(browser::Command)> commandWatcher_;
     browser::FolderBanner* banner_ = nullptr;
     std::unique_ptr<platform::FolderWatcher> watcher_;
     std::unique_ptr<platform::NullMediaPlayer> nullPlayer_;

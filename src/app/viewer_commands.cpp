@@ -40,7 +40,15 @@ bool Viewer::WMPKeyDown(int key, int shift) {
     return keyDown(key, browser::PlayerShiftToModifiers(shift));
 }
 
+void Viewer::watchCommands(std::function<void(Command)> watcher) {
+    commandWatcher_ = std::move(watcher);
+}
+
 void Viewer::execute(Command command) {
+    if (commandWatcher_) {
+        commandWatcher_(command);
+        return;
+    }
     const int count = browser_->model()->count();
     switch (command) {
     case Command::Escape: escape(); break;
@@ -139,8 +147,8 @@ void Viewer::execute(Command command) {
     case Command::ToggleExifInPicture: ToggleExifInPicture(); break;
     case Command::ShowExifWindow: ShowExifInformation(); break;
     case Command::ChangePassword: changePassword_->mnuCambiarPasswordClick(); break;
-    // Commands whose subsystems come later: named here so that every key,
-    // button and menu item already reaches its place.
+    // No default: a command added to the list without its place here does
+    // not build.
     case Command::None:
         break;
     }

@@ -11,6 +11,7 @@
 //
 // Thread: the user-interface thread; events are emitted there.
 
+#include <QIODevice>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -55,7 +56,20 @@ public:
     // The medium's path. Setting a path opens it asynchronously (open-state
     // events follow, 13 when ready); setting it empty unloads.
     virtual QString url() const { return url_; }
-    virtual void setUrl(const QString& path) { url_ = path; }
+    virtual void setUrl(const QString& path) {
+        device_.reset();
+        url_ = path;
+    }
+    // Opens a medium read from `device` (open, readable, random access), which
+    // the player keeps until another medium is set; `path` names what it
+    // holds (url() reads it, and its extension helps find the format). The
+    // same events follow as for setUrl.
+    virtual void setSourceDevice(const QString& path, std::unique_ptr<QIODevice> device) {
+        device_ = std::move(device);
+        url_ = path;
+    }
+    // Whether the medium held comes from a device.
+    virtual bool playsFromDevice() const { return device_ != nullptr; }
 
     virtual int openState() const { return kOpenUndefined; }
     virtual int playState() const { return kPlayUndefined; }
@@ -105,6 +119,7 @@ signals:
 
 private:
     QString url_;
+    std::unique_ptr<QIODevice> device_;
     int volume_ = 100;
     QString uiMode_ = QStringLiteral("full");
     bool contextMenu_ = true;

@@ -85,6 +85,7 @@ void PictureOpener::lvArchivosSelectItem(int row, bool selected) {
         return;
     }
     if (browserState_.selectionLocked) return;
+    ++openings_;
     RefreshLockIcon();
     view_.fitOverride = false;
     if (IsVideoName(list_.model()->caption(row))) {

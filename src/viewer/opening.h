@@ -96,6 +96,9 @@ public:
 
     // The selection event: an entry lost (selected false) or gained it.
     void lvArchivosSelectItem(int row, bool selected);
+    // How many openings the selection event has started (a video opening
+    // that waits tells by it whether another one ran meanwhile).
+    int openings() const { return openings_; }
     void OpenPicture();
     void SetStatus(const QString& text, bool append);
     void RefreshLockIcon();
@@ -145,6 +148,7 @@ private:
     QString currentPath_;
     crypto::Password currentPassword_;      // the password it was deciphered with
     int lastRow_ = -1;                      // the walk's direction: rows go up or down
+    int openings_ = 0;
 
     struct Pending {
         std::uint64_t ticket = 0;

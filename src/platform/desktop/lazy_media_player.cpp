@@ -42,6 +42,14 @@ void LazyMediaPlayer::setUrl(const QString& path) {
     real().setUrl(path);
 }
 
+void LazyMediaPlayer::setSourceDevice(const QString& path, std::unique_ptr<QIODevice> device) {
+    real().setSourceDevice(path, std::move(device));
+}
+
+bool LazyMediaPlayer::playsFromDevice() const {
+    return real_ && real_->playsFromDevice();
+}
+
 int LazyMediaPlayer::openState() const {
     return real_ ? real_->openState() : kOpenUndefined;
 }

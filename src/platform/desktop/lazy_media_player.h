@@ -27,6 +27,8 @@ public:
 
     QString url() const override;
     void setUrl(const QString& path) override;
+    void setSourceDevice(const QString& path, std::unique_ptr<QIODevice> device) override;
+    bool playsFromDevice() const override;
     int openState() const override;
     int playState() const override;
     void play() override;

@@ -89,20 +89,21 @@ public:
     }
 
     void setUrl(const QString& path) override {
-        MediaPlayer::setUrl(path);
-        announcedOpen_ = false;
-        frame_ = QSize();
-        setPlayState(kPlayUndefined, false);
-        if (path.isEmpty()) {
-            player_.setSource(QUrl());
-            setOpenState(kOpenUndefined);
-            return;
-        }
-        setOpenState(kOpenMediaChanging);
         // The toolkit ignores a source equal to the one it holds, so the same
-        // file opened again after a stop would never report "open": unload first.
+        // file opened again after a stop would never report "open": unload
+        // first (also before the device the player reads goes).
         player_.setSource(QUrl());
-        player_.setSource(fileUrl(path));
+        MediaPlayer::setUrl(path);
+        startOpening(path);
+        if (!path.isEmpty()) player_.setSource(fileUrl(path));
+    }
+
+    void setSourceDevice(const QString& path, std::unique_ptr<QIODevice> device) override {
+        player_.setSource(QUrl());
+        QIODevice* d = device.get();
+        MediaPlayer::setSourceDevice(path, std::move(device));
+        startOpening(path);
+        if (d) player_.setSourceDevice(d, fileUrl(path));
     }
 
     int openState() const override { return openState_; }
@@ -217,6 +218,13 @@ private:
         // Before the first frame is drawn, the stream's declared size.
         const QSize declared = player_.metaData().value(QMediaMetaData::Resolution).toSize();
         return declared.isValid() ? declared : QSize(0, 0);
+    }
+
+    void startOpening(const QString& path) {
+        announcedOpen_ = false;
+        frame_ = QSize();
+        setPlayState(kPlayUndefined, false);
+        setOpenState(path.isEmpty() ? kOpenUndefined : kOpenMediaChanging);
     }
 
     void setOpenState(int s) {

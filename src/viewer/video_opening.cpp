@@ -1,0 +1,281 @@
+#include "viewer/video_opening.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QLocale>
+#include <QTimer>
+
+#include "browser/listing.h"
+#include "crypto/commands/async_decrypt.h"
+#include "crypto/commands/deciphering_device.h"
+#include "crypto/container.h"
+#include "platform/media_player.h"
+#include "platform/native_path.h"
+#include "platform/runtime_paths.h"
+#include "platform/temp_files.h"
+#include "state/browser_state.h"
+#include "state/crypto_state.h"
+#include "state/view_state.h"
+#include "text/cp1252.h"
+#include "viewer/opening.h"
+
+namespace telvarin::viewer {
+namespace {
+
+constexpr int kSettleMs = 1000;
+// How often a waiting opening looks at its worker; the events in between are
+// handled at once.
+constexpr int kWorkerLookMs = 5;
+constexpr int kReplayDelayMs = 100;
+
+bool isEncryptedName(const QString& name) {
+    return crypto::IsEncryptedName(platform::encodePath(name).toStdString());
+}
+
+QString plainName(const QString& path) {
+    return platform::decodePath(QByteArray::fromStdString(crypto::PlainName(platform::encodePath(path).toStdString())));
+}
+
+// What the status line says when the worker could not make the video playable.
+QString failureText(const crypto::TAsyncDecryptFile& w) {
+    using F = crypto::TAsyncDecryptFile::Failure;
+    switch (w.failure()) {
+    case F::Changed: return QStringLiteral("El archivo cambió mientras se leía");
+    case F::TargetFailed: return QStringLiteral("No se pudo escribir el archivo temporal: ") + w.error();
+    case F::Cancelled: return QString();
+    default: return w.error();
+    }
+}
+
+} // namespace
+
+VideoOpener::VideoOpener(BrowserState& browser, ViewState& view, CryptoState& crypto, browser::FolderBrowser& list,
+                         VideoPorts& ports, VideoWindow& window, QTimer* waitTimer, QObject* parent)
+    : QObject(parent),
+      browser_(browser),
+      view_(view),
+      crypto_(crypto),
+      list_(list),
+      ports_(ports),
+      window_(window),
+      waitTimer_(waitTimer) {}
+
+VideoOpener::~VideoOpener() = default;
+
+QString VideoOpener::selectedPath() const {
+    const int row = list_.selectedRow();
+    return row < 0 ? QString() : browser_.currentFolder + list_.model()->caption(row);
+}
+
+void VideoOpener::OpenVideo() {
+    view_.contentKind = ContentKind::Video;
+    ports_.clearPicture();
+    ports_.refreshExifOverlay();
+    ports_.scrollToSelected();
+    // The entry is told by its full path: a re-listing of the same folder
+    // that moves it to another row does not cancel it, another folder does.
+    const QString path = selectedPath();
+    const int openingsAtStart = ports_.openings();
+    QElapsedTimer t0;
+    t0.start();
+    ShowWait(WaitMode::Settle);
+    ports_.setStatus(QStringLiteral("Video"), false);
+
+    // The settle delay. A selection made meanwhile opens its entry inside
+    // this loop; this one resumes afterwards and gives way.
+    bool settled = true;
+    if (const qint64 left = kSettleMs - t0.elapsed(); left > 0) {
+        QEventLoop settle;
+        QTimer second;
+        second.setSingleShot(true);
+        second.setTimerType(Qt::PreciseTimer);
+        settled = false;
+        connect(&second, &QTimer::timeout, &settle, [&] {
+            settled = true;
+            settle.quit();
+        });
+        second.start(static_cast<int>(left));
+        settle.exec();  // also ends when the program is ending: then not settled
+    }
+    if (!settled || path.isEmpty() || selectedPath() != path || !ports_.windowVisible()) {
+        ShowWait(WaitMode::Off);
+        if (ports_.openings() == openingsAtStart) {
+            view_.contentKind = ContentKind::None;
+            ports_.setStatus(QString(), false);
+        }
+        return;
+    }
+    ShowWait(WaitMode::Off);
+
+    const int row = list_.selectedRow();
+    if (row >= 0 && list_.model()->entry(row).kind == browser::EntryKind::File) {
+        if (isEncryptedName(path)) {
+            if (crypto_.passwordRefused || !ports_.askDecryptPassword()) return;
+            if (!decryptAndPlay(path, Target::Memory)) return;
+        } else if (player_) {
+            fellBack_ = false;
+            player_->setUrl(path);
+        }
+    }
+    ports_.refreshEncryptionHint();
+}
+
+bool VideoOpener::decryptAndPlay(const QString& path, Target target) {
+    QString temporary;
+    if (target == Target::TemporaryFile) {
+        // Plain bytes go only into a folder that is ours alone.
+        QString refused;
+        const auto folder = platform::privateFolder(&refused);
+        if (!folder) {
+            view_.contentKind = ContentKind::None;
+            ports_.setStatus(refused, false);
+            return false;
+        }
+        temporary = platform::FreeTempNameFor(crypto_.tempPrefix, path, &plainName);
+        crypto_.tempFilesPending = true;
+    }
+    ShowWait(WaitMode::Decrypt);
+    const int openingsAtStart = ports_.openings();
+    auto worker = std::make_unique<crypto::TAsyncDecryptFile>(path, temporary, crypto_.folderPassword);
+    writing_ = temporary;
+    worker->Start();
+    const bool ended = waitForWorker(*worker);
+    writing_.clear();
+    ShowWait(WaitMode::Off);
+    if (!ended) return false;
+    // Another entry opened while this one was decrypted: that one is what
+    // the user looks at now, and this result is dropped unseen (a file
+    // written for it is left to the sweep).
+    if (ports_.openings() != openingsAtStart || selectedPath() != path) return false;
+
+    crypto_.fileDescription = QString::fromStdString(text::fromCp1252(worker->description()));
+    crypto_.noDecryptMark = worker->noDecrypt();
+    crypto_.wrongPassword = worker->wrongPassword();
+    if (crypto_.wrongPassword) {
+        ports_.forgetPassword();
+        ports_.refreshEncryptionHint();
+        return false;
+    }
+    if (!worker->ok()) {
+        view_.contentKind = ContentKind::None;
+        ports_.setStatus(failureText(*worker), false);
+        return false;
+    }
+    if (!player_) return true;
+    fellBack_ = target == Target::TemporaryFile;
+    if (target == Target::TemporaryFile) {
+        player_->setUrl(temporary);
+        return true;
+    }
+    auto device = std::make_unique<crypto::DecipheringDevice>(worker->openSource(), crypto_.folderPassword,
+                                                              worker->plainBytes());
+    if (!device->open(QIODevice::ReadOnly)) {
+        view_.contentKind = ContentKind::None;
+        ports_.setStatus(device->errorString(), false);
+        return false;
+    }
+    player_->setSourceDevice(path, std::move(device));
+    return true;
+}
+
+bool VideoOpener::waitForWorker(crypto::TAsyncDecryptFile& worker) {
+    QEventLoop wait;
+    QTimer look;
+    look.setInterval(kWorkerLookMs);
+    connect(&look, &QTimer::timeout, &wait, [&] {
+        if (worker.finished()) wait.quit();
+    });
+    look.start();
+    if (!worker.finished()) wait.exec();
+    if (worker.finished()) return true;
+    // The program is ending: the loops unwind without the video.
+    worker.Cancel();
+    return false;
+}
+
+void VideoOpener::fallBackToTemporaryFile(const QString& path) {
+    // Only for the entry still selected and still held by the player.
+    if (!player_ || player_->url() != path || selectedPath() != path || crypto_.folderPassword.empty()) return;
+    if (decryptAndPlay(path, Target::TemporaryFile)) ports_.refreshEncryptionHint();
+}
+
+QStringList VideoOpener::filesInUse() const {
+    QStringList files;
+    if (player_ && !player_->url().isEmpty() && !player_->playsFromDevice()) files << player_->url();
+    if (!writing_.isEmpty()) files << writing_;
+    return files;
+}
+
+// ---- the wait spinner -------------------------------------------------------
+
+void VideoOpener::ShowWait(WaitMode mode) {
+    waitMode_ = mode;
+    if (mode == WaitMode::Off) {
+        if (waitTimer_) waitTimer_->stop();
+        window_.hideWaitPanel();
+        return;
+    }
+    if (waitTimer_) waitTimer_->setInterval(mode == WaitMode::Settle ? kSettleTickMs : kDecryptTickMs);
+    const QSize area = window_.pictureAreaSize();
+    const QRect bounds((area.width() - kWaitPanelSize) / 2, (area.height() - kWaitPanelSize) / 2, kWaitPanelSize,
+                       kWaitPanelSize);
+    const QColor colour = window_.playerPanelVisible() ? QColor(Qt::black) : window_.areaColour();
+    window_.showWaitPanel(bounds, colour);
+    if (waitTimer_) waitTimer_->start();
+}
+
+void VideoOpener::TimWaitCursorTimer() {
+    spinnerPosition_ = NextSpinnerPosition(spinnerPosition_, waitMode_);
+    const QColor background = window_.playerPanelVisible() ? QColor(Qt::black) : window_.areaColour();
+    window_.setWaitPicture(DrawSpinner(QSize(kWaitPanelSize, kWaitPanelSize), spinnerPosition_, waitMode_, background));
+}
+
+// ---- the player -------------------------------------------------------------
+
+void VideoOpener::LayoutPlayer() {
+    if (!player_ || !window_.playerPanelVisible() || !ports_.windowVisible()) return;
+    player_->setObjectRects(window_.playerPanelRect());
+}
+
+void VideoOpener::WMPOpenStateChange(int newState) {
+    if (!player_) return;
+    if (newState == platform::kOpenUndefined && player_->playsFromDevice() && !fellBack_ &&
+        view_.contentKind == ContentKind::Video) {
+        // Not playable from memory: the same entry from a temporary file,
+        // once the player's own event is over.
+        const QString path = player_->url();
+        fellBack_ = true;
+        QMetaObject::invokeMethod(this, [this, path] { fallBackToTemporaryFile(path); }, Qt::QueuedConnection);
+        return;
+    }
+    if (newState != platform::kOpenMediaOpen) return;
+    window_.setPlayerPanelVisible(true);
+    player_->setVolume(100);
+    player_->play();
+    LayoutPlayer();
+    player_->setEnableContextMenu(false);
+    player_->setPlaylistName(QStringLiteral(" "));
+    ports_.setStatus(QStringLiteral(" (%1x%2  %3) ")
+                             .arg(player_->imageSourceWidth())
+                             .arg(player_->imageSourceHeight())
+                             .arg(player_->durationString()) +
+                         FileSizeText(player_->url(), QLocale::system()),
+                     true);
+}
+
+void VideoOpener::WMPPlayStateChange(int newState) {
+    if (newState != platform::kPlayMediaEnded) return;
+    // A short pause before playing again, without holding this thread.
+    QTimer::singleShot(kReplayDelayMs, this, [this] { ports_.postReplay(); });
+}
+
+void VideoOpener::WMPStatusChange() {
+    LayoutPlayer();
+}
+
+void VideoOpener::pnlWMPResize() {
+    LayoutPlayer();
+}
+
+} // namespace telvarin::viewer
