@@ -50,19 +50,24 @@ public:
         // Sized before the area moves in, so that the area is laid out once,
         // at the screen's size.
         if (screen) full_->setGeometry(screen->geometry());
+        w_.pnlStatusBar->hide();
+        full_->takePanel(w_.Panel);
+        // Coloured once out of the splitter: leaving a parent with a style
+        // sheet gives the area back the palette it had when it came in.
         QPalette black = savedPalette_;
         black.setColor(QPalette::Window, Qt::black);
         w_.Panel->setPalette(black);
         w_.Panel->setAutoFillBackground(true);
-        w_.pnlStatusBar->hide();
-        full_->takePanel(w_.Panel);
         full_->showOn(screen);
         if (quick_) quick_->raise();
+
     }
 
     void leaveFullScreen() {
         if (!full_) return;
         full_->releasePanel();
+        // Before it goes back under the splitter's style sheet, which keeps
+        // the palette it finds for the next time the area leaves.
         w_.Panel->setPalette(savedPalette_);
         w_.Panel->setAutoFillBackground(savedAutoFill_);
         w_.pnlStatusBar->show();

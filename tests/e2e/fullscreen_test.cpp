@@ -31,12 +31,17 @@ protected:
         // Xvfb picks a free display number and writes it to standard output.
         xvfb_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
         ASSERT_TRUE(xvfb_.waitForStarted(5000));
-        ASSERT_TRUE(waitFor([&] { return xvfb_.canReadLine() || !xvfb_.waitForReadyRead(50); }, 10000));
+        ASSERT_TRUE(waitFor([&] {
+            xvfb_.waitForReadyRead(50);
+            return xvfb_.canReadLine() || xvfb_.state() == QProcess::NotRunning;
+        }, 10000));
         display_ = ":" + QString::fromLatin1(xvfb_.readLine()).trimmed();
         ASSERT_NE(display_, ":") << "Xvfb gave no display";
         env_.insert("DISPLAY", display_);
         env_.insert("QT_QPA_PLATFORM", "xcb");
         env_.insert("TELVARIN_STATUS_LOG", root_ + "status.log");
+        // No offer to install at start: its box would take the keys.
+        writeSettings("[QWXSettings]\nASK_INSTALL=0\n");
     }
 
     void TearDown() override {
