@@ -13,9 +13,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QApplication>
+#include <QAction>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include "app/frm_viewer.h"
+#include "app/menus.h"
 
 namespace {
 
@@ -119,6 +123,110 @@ TEST_F(ViewerWindow, HideAndShowThroughTheController) {
     w.viewer().ShowFromTray();
     EXPECT_TRUE(w.isVisible() && !w.isMinimized());
     EXPECT_TRUE(w.viewer().Timer1->isActive());
+}
+
+// Every item of the three menus, every tool button and the keys, wherever
+// the keyboard is, give exactly one command, the one their table names: the
+// menus' shortcuts are labels, so a key never acts twice.
+TEST_F(ViewerWindow, EveryMenuItemButtonAndKeyGivesItsCommandOnce) {
+    using browser::Command;
+    start_.args = {root_ + "fotos/f05.jpg"};
+    TfrmViewer w(start_);
+    std::vector<Command> seen;
+    w.viewer().watchCommands([&](Command c) { seen.push_back(c); });
+    auto expectOnly = [&](Command c, const char* what) {
+        EXPECT_EQ(seen, std::vector<Command>{c}) << what;
+        seen.clear();
+    };
+
+    int items = 0;
+    for (const MenuItemSpec& item : MenuItems()) {
+        QAction* a = w.findChild<QAction*>(QLatin1String(item.name));
+        ASSERT_NE(a, nullptr) << item.name;
+        if (item.command == Command::None) {
+            EXPECT_NE(a->menu(), nullptr) << item.name << " holds a sub-menu";
+            continue;
+        }
+        ++items;
+        // Items that do not apply to the file shown are greyed (decrypting a
+        // plain file); enabled, each still reaches its command.
+        a->setEnabled(true);
+        const bool checked = a->isChecked();
+        a->trigger();
+        expectOnly(item.command, item.name);
+        EXPECT_EQ(a->isChecked(), checked) << item.name << ": the check mark is the controller's to set";
+    }
+    EXPECT_EQ(items, 38);
+
+    const struct {
+        QToolButton* button;
+        Qt::MouseButton mouse;
+        Command command;
+        const char* what;
+    } buttons[] = {
+        {w.sbMoveNext, Qt::LeftButton, Command::MoveDown1, "sbMoveNext"},
+        {w.sbMoveNext, Qt::RightButton, Command::MoveDown5, "sbMoveNext, right button"},
+        {w.sbMovePrevious, Qt::LeftButton, Command::MoveUp1, "sbMovePrevious"},
+        {w.sbMovePrevious, Qt::RightButton, Command::MoveUp5, "sbMovePrevious, right button"},
+        {w.sbFolderUp, Qt::LeftButton, Command::GoUp, "sbFolderUp"},
+        {w.sbChooseFolder, Qt::LeftButton, Command::ChooseFolder, "sbChooseFolder"},
+        {w.sbCopyFile, Qt::LeftButton, Command::CopySelected, "sbCopyFile"},
+        {w.sbSwitchAutoAjustar, Qt::LeftButton, Command::SwitchFit, "sbSwitchAutoAjustar"},
+        {w.sbFullScreen, Qt::LeftButton, Command::FullScreenOn, "sbFullScreen"},
+        {w.sbListEncrypted, Qt::LeftButton, Command::EncryptedFilterClicked, "sbListEncrypted"},
+    };
+    for (const auto& b : buttons) {
+        b.button->setVisible(true);
+        QTest::mouseClick(b.button, b.mouse);
+        expectOnly(b.command, b.what);
+    }
+    QTest::mousePress(w.imgQuitarFiltro, Qt::LeftButton);
+    expectOnly(Command::HideSearch, "imgQuitarFiltro");
+    for (auto [button, menu] : {std::pair{w.sbOptions, w.PopupMenu}, std::pair{w.sbEncrypt, w.PopupEncryptMenu},
+                                std::pair{w.sbManipulation, w.PopupManipulation}}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(menu->isVisible()) << button->objectName().toStdString();
+        menu->hide();
+    }
+    EXPECT_TRUE(seen.empty());
+
+    // Keys on the list, with the modifier rules.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        Command command;
+        const char* what;
+    } keys[] = {
+        {Qt::Key_F9, Qt::NoModifier, Command::AddBookmark, "F9"},
+        {Qt::Key_F10, Qt::ShiftModifier, Command::BookmarkBackward, "Shift+F10"},
+        {Qt::Key_Q, Qt::AltModifier, Command::Rotate90Left, "Alt+Q"},
+        {Qt::Key_E, Qt::AltModifier, Command::ShowExifWindow, "Alt+E"},
+        {Qt::Key_F, Qt::AltModifier, Command::ToggleEncryptedFilter, "Alt+F"},
+        {Qt::Key_F1, Qt::NoModifier, Command::HelpPage, "F1"},
+    };
+    for (const auto& k : keys) {
+        QTest::keyClick(w.lvArchivos, static_cast<Qt::Key>(k.key), k.modifiers);
+        expectOnly(k.command, k.what);
+    }
+    // The search box passes navigation keys on and keeps the others.
+    QTest::keyClick(w.edtSearch, Qt::Key_A);
+    EXPECT_TRUE(seen.empty());
+
+    // The full-screen window forwards its keys to the same dispatcher.
+    w.viewer().watchCommands({});
+    w.viewer().execute(Command::FullScreenOn);
+    QWidget* full = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == QLatin1String("FrmFullScreen") && t->isVisible()) full = t;
+    ASSERT_NE(full, nullptr);
+    w.viewer().watchCommands([&](Command c) { seen.push_back(c); });
+    QTest::keyClick(full, Qt::Key_F10, Qt::ShiftModifier);
+    expectOnly(Command::BookmarkBackward, "Shift+F10 in full screen");
+    QTest::keyClick(full, Qt::Key_Escape);
+    expectOnly(Command::Escape, "Esc in full screen");
+    w.viewer().watchCommands({});
+    w.viewer().execute(Command::Escape);
+    EXPECT_FALSE(full->isVisible());
 }
 
 } // namespace
