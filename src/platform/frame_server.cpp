@@ -84,6 +84,17 @@ bool FrameServer::listen(const QString& socketPath, QString* error) {
         if (error) *error = systemError("socket");
         return false;
     }
+    // A socket that still answers belongs to a running copy and is left
+    // alone; one that does not is a crash's leftover and goes.
+    if (const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); probe >= 0) {
+        const bool live = ::connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(probe);
+        if (live) {
+            if (error) *error = QStringLiteral("%1 is in use by a running program").arg(displayText(socketPath));
+            ::close(fd);
+            return false;
+        }
+    }
     ::unlink(p.constData());
     // The file is made 0600 from the start: nobody else may ever connect.
     const mode_t old = ::umask(0177);

@@ -49,8 +49,10 @@ public:
 
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
-    // Removes whatever has the name (a socket left by a crash), binds with
-    // mode 0600 and listens. Call it only for a name in the private folder.
+    // Binds with mode 0600 and listens. A socket already there that still
+    // answers is left to its program (false); one that does not, a crash's
+    // leftover, is removed first. Call it only for a name in the private
+    // folder.
     bool listen(const QString& socketPath, QString* error = nullptr);
     // Drops every connection, closes and removes the socket.
     void close();

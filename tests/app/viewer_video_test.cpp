@@ -1,0 +1,308 @@
+// Videos through the controller, with a scripted player: the settle delay and
+// what cancels it, the set-up on "open", the replay, encrypted videos played
+// from memory (or from a temporary file when the player cannot), wrong
+// passwords, a full disk, and the temporary files' sweep.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include "browser/listing.h"
+#include "crypto/container.h"
+#include "platform/media_player.h"
+#include "platform/native_path.h"
+#include "viewer/video_opening.h"
+#include "viewer_test_support.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join(", ").toStdString() << ']';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using namespace telvarin;
+using namespace telvarin::test;
+using crypto::DecryptPromptResult;
+
+class ScriptedPlayer final : public platform::MediaPlayer {
+public:
+    void setUrl(const QString& path) override {
+        MediaPlayer::setUrl(path);
+        device = nullptr;
+        state = platform::kPlayUndefined;
+        calls << "url:" + path;
+    }
+    void setSourceDevice(const QString& path, std::unique_ptr<QIODevice> d) override {
+        device = d.get();
+        MediaPlayer::setSourceDevice(path, std::move(d));
+        state = platform::kPlayUndefined;
+        calls << "device:" + path;
+    }
+    int playState() const override { return state; }
+    void play() override {
+        ++plays;
+        state = platform::kPlayPlaying;
+    }
+    void pause() override { state = platform::kPlayPaused; }
+    void stop() override { state = platform::kPlayStopped; }
+    int imageSourceWidth() const override { return width; }
+    int imageSourceHeight() const override { return height; }
+    QString durationString() const override { return url().isEmpty() ? QString() : duration; }
+
+    QStringList calls;
+    QIODevice* device = nullptr;
+    int state = platform::kPlayUndefined;
+    int plays = 0;
+    int width = 64, height = 48;
+    QString duration = "0:01";
+};
+
+crypto::DecryptPromptAnswer ok(const char* password) {
+    crypto::DecryptPromptAnswer a;
+    a.result = DecryptPromptResult::Ok;
+    a.password = QString::fromLatin1(password);
+    return a;
+}
+
+std::vector<uint8_t> bytesOf(std::size_t n) {
+    std::vector<uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    return v;
+}
+
+class Video : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        // A private run-time folder of this test's own: the temporary files
+        // and the request socket live there.
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        QDir().mkpath(root_ + "run");
+        ::chmod(QFile::encodeName(root_ + "run").constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root_ + "run"));
+        folder_ = root_ + "videos/";
+        touch(folder_ + "a.jpg");
+        for (const char* name : {"v1.avi", "v2.avi", "v3.avi", "v4.avi", "v5.avi", "song.mp3"}) touch(folder_ + name);
+        plain_ = bytesOf(200000);
+        for (const auto& [name, password] : {std::pair{"e.avi", "clave"}, std::pair{"f.avi", "otra"}}) {
+            const std::string path = QFile::encodeName(folder_ + name).toStdString();
+            QFile f(folder_ + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(reinterpret_cast<const char*>(plain_.data()), static_cast<qint64>(plain_.size()));
+            f.close();
+            ASSERT_EQ(crypto::CryptFile(path, crypto::Password::FromCp1252(password), crypto::Direction::Encrypt, false)
+                          .outcome,
+                      crypto::CryptOutcome::Done);
+        }
+        start_.args = {folder_ + "a.jpg"};
+        writeSettings("[QWXSettings]\nIgnorateFileEXT=.DAT\n");  // sound files listed
+        v_ = started();
+        v_->setPlayer(&player_);
+        ASSERT_TRUE(window_.shown);
+    }
+    void TearDown() override {
+        if (v_) v_->Shutdown();
+        v_.reset();
+        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    }
+
+    // Selects an entry; a video's opening (its waits included) is over when
+    // this returns.
+    void select(const QString& name) { v_->folderBrowser().OpenPath(folder_ + name); }
+
+    QStringList privateFiles() const {
+        QStringList out;
+        for (QDirIterator it(root_ + "run/telvarin", QDir::Files | QDir::Hidden); it.hasNext();) out << it.next();
+        out.removeAll(root_ + "run/telvarin/QEB_FileRequest");
+        return out;
+    }
+
+    QByteArray oldRuntime_;
+    QString folder_;
+    std::vector<uint8_t> plain_;
+    ScriptedPlayer player_;
+    std::unique_ptr<Viewer> v_;
+};
+
+TEST_F(Video, OpensAfterTheSettleAndSetsUpOnOpen) {
+    QElapsedTimer t;
+    t.start();
+    select("v1.avi");
+    EXPECT_GE(t.elapsed(), 990) << "the selection settles for a second first";
+    EXPECT_EQ(player_.calls, QStringList{"url:" + folder_ + "v1.avi"});
+    EXPECT_EQ(v_->state().view.contentKind, ContentKind::Video);
+    EXPECT_EQ(window_.status, "Video");
+    EXPECT_GE(window_.video.waitShowings, 1);
+    EXPECT_FALSE(window_.video.waitShown) << "the spinner goes once the wait is over";
+    EXPECT_EQ(window_.video.waitBounds, QRect((650 - 100) / 2, (416 - 100) / 2, 100, 100));
+
+    player_.setVolume(30);
+    player_.setEnableContextMenu(true);
+    emit player_.openStateChange(platform::kOpenMediaOpen);
+    EXPECT_TRUE(window_.video.playerPanel);
+    EXPECT_EQ(player_.volume(), 100);
+    EXPECT_EQ(player_.plays, 1);
+    EXPECT_FALSE(player_.enableContextMenu());
+    EXPECT_EQ(player_.playlistName(), " ");
+    EXPECT_EQ(window_.status, "Video (64x48  0:01) (Size=)") << "a sound file would show 0x0";
+}
+
+TEST_F(Video, EndOfMediumPlaysAgain) {
+    select("song.mp3");
+    player_.width = player_.height = 0;
+    player_.duration = "0:03";
+    emit player_.openStateChange(platform::kOpenMediaOpen);
+    EXPECT_EQ(window_.status, "Video (0x0  0:03) (Size=)");
+    const int plays = player_.plays;
+    emit player_.playStateChange(platform::kPlayMediaEnded);
+    EXPECT_EQ(player_.plays, plays) << "not at once";
+    QTest::qWait(300);
+    EXPECT_EQ(player_.plays, plays + 1);
+}
+
+// Down every half second through five videos: none opens until the last has
+// stayed selected for a second.
+TEST_F(Video, WalkingThroughVideosOpensOnlyTheLast) {
+    // Each press is an event of its own, handled inside the waits before it.
+    for (int press = 1; press <= 4; ++press)
+        QTimer::singleShot(500 * press, v_.get(), [this] { v_->execute(browser::Command::MoveDown1); });
+    select("v1.avi");
+    EXPECT_EQ(v_->folderBrowser().selectedCaption(), "v5.avi");
+    EXPECT_EQ(player_.calls, QStringList{"url:" + folder_ + "v5.avi"});
+    EXPECT_EQ(v_->state().view.contentKind, ContentKind::Video);
+    EXPECT_EQ(window_.status, "Video") << "the openings that gave way touched nothing";
+}
+
+TEST_F(Video, HidingDuringTheSettleCancelsAndShowingOpensAgain) {
+    QTimer::singleShot(300, [&] { v_->HideToTray(); });
+    select("v2.avi");
+    EXPECT_TRUE(player_.calls.isEmpty());
+    EXPECT_EQ(v_->state().view.contentKind, ContentKind::None);
+    EXPECT_EQ(window_.status, "");
+    v_->ShowFromTray();
+    EXPECT_EQ(player_.calls, QStringList{"url:" + folder_ + "v2.avi"});
+}
+
+TEST_F(Video, EncryptedPlaysFromMemoryWithNothingOnDisk) {
+    window_.decryptAnswers = {ok("clave")};
+    select("e.avi_");
+    ASSERT_EQ(player_.calls, QStringList{"device:" + folder_ + "e.avi_"});
+    ASSERT_NE(player_.device, nullptr);
+    EXPECT_TRUE(player_.playsFromDevice());
+    const QByteArray read = player_.device->readAll();
+    EXPECT_EQ(std::vector<uint8_t>(read.begin(), read.end()), plain_);
+    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(", ").toStdString();
+    EXPECT_EQ(window_.hint, "Archivo Encriptado\nPassword OK!");
+    emit player_.openStateChange(platform::kOpenMediaOpen);
+    EXPECT_TRUE(window_.status.startsWith("Video (64x48  0:01) (Size=195k)")) << window_.status.toStdString();
+}
+
+TEST_F(Video, WrongPasswordPlaysNothingAndTheNextAsksAgain) {
+    window_.decryptAnswers = {ok("clave"), ok("clave")};
+    select("f.avi_");
+    EXPECT_TRUE(player_.calls.isEmpty());
+    EXPECT_EQ(window_.status, "Password olvidado");
+    EXPECT_TRUE(v_->state().crypto.folderPassword.empty());
+    EXPECT_TRUE(v_->state().crypto.wrongPassword);
+    select("e.avi_");
+    EXPECT_EQ(window_.calls.count("decrypt prompt"), 2);
+    EXPECT_EQ(player_.calls, QStringList{"device:" + folder_ + "e.avi_"});
+}
+
+// A medium the player cannot open from memory comes from a private temporary
+// file, which the sweep spares while it is held and removes afterwards.
+TEST_F(Video, TemporaryFileWhenMemoryFailsAndItsSweep) {
+    // A leftover of an earlier run, removed by the first sweep.
+    const QString leftover = root_ + "run/telvarin/msidtf12.avi";
+    touch(leftover);
+    window_.decryptAnswers = {ok("clave")};
+    select("e.avi_");
+    emit player_.openStateChange(platform::kOpenUndefined);  // not from memory
+    QTest::qWait(200);
+    while (v_->video().waitMode() != viewer::WaitMode::Off) QTest::qWait(20);
+    ASSERT_EQ(player_.calls.size(), 2);
+    const QString temporary = player_.calls[1].mid(4);
+    EXPECT_TRUE(temporary.startsWith(root_ + "run/telvarin/msidtf")) << temporary.toStdString();
+    EXPECT_TRUE(temporary.endsWith(".avi"));
+    QFile f(temporary);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), plain_);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(temporary).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    v_->SweepTempFiles(false);
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(QFile::exists(temporary)) << "held by the player";
+    EXPECT_TRUE(v_->state().crypto.tempFilesPending);
+    select("a.jpg");  // the player lets go
+    v_->SweepTempFiles(false);
+    EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_FALSE(v_->state().crypto.tempFilesPending);
+}
+
+TEST_F(Video, FullDiskEndsTheWaitAndPlaysNothing) {
+    window_.decryptAnswers = {ok("clave")};
+    select("e.avi_");
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    emit player_.openStateChange(platform::kOpenUndefined);
+    QTest::qWait(200);
+    while (v_->video().waitMode() != viewer::WaitMode::Off) QTest::qWait(20);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(player_.calls.size(), 1) << "nothing more was handed to the player";
+    EXPECT_TRUE(window_.status.startsWith("No se pudo escribir el archivo temporal: ")) << window_.status.toStdString();
+    EXPECT_EQ(v_->state().view.contentKind, ContentKind::None);
+    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(", ").toStdString();
+}
+
+TEST_F(Video, F11StretchesTheVideoNotThePicturesFit) {
+    select("v3.avi");
+    emit player_.openStateChange(platform::kOpenMediaOpen);
+    v_->keyDown(Qt::Key_F11, Qt::NoModifier);
+    EXPECT_TRUE(player_.stretchToFit());
+    EXPECT_FALSE(v_->state().view.fitOverride);
+    v_->keyDown(Qt::Key_F11, Qt::NoModifier);
+    EXPECT_FALSE(player_.stretchToFit());
+}
+
+TEST_F(Video, SpinnerTurnsOneWayWhileSettlingAndTheOtherWhileDecrypting) {
+    auto& video = v_->video();
+    video.ShowWait(viewer::WaitMode::Settle);
+    EXPECT_EQ(v_->TimWaitCursor->interval(), 80);
+    const int start = video.spinnerPosition();
+    video.TimWaitCursorTimer();
+    EXPECT_EQ(video.spinnerPosition(), (start + 11) % 12);
+    EXPECT_EQ(window_.video.waitColour, QColor(240, 240, 240)) << "the area's colour while no video shows";
+    video.ShowWait(viewer::WaitMode::Decrypt);
+    EXPECT_EQ(v_->TimWaitCursor->interval(), 50);
+    video.TimWaitCursorTimer();
+    video.TimWaitCursorTimer();
+    EXPECT_EQ(video.spinnerPosition(), (start + 1) % 12);
+    window_.video.playerPanel = true;
+    video.ShowWait(viewer::WaitMode::Decrypt);
+    EXPECT_EQ(window_.video.waitColour, QColor(Qt::black)) << "black over a video";
+    video.ShowWait(viewer::WaitMode::Off);
+    EXPECT_FALSE(v_->TimWaitCursor->isActive());
+    EXPECT_FALSE(window_.video.waitShown);
+}
+
+} // namespace
