@@ -1,6 +1,14 @@
 #include "editing/jpeg_edit.h"
 
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jpeglib.h>
 #include <turbojpeg.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 
 #include <climits>
 #include <memory>
@@ -21,6 +29,81 @@ struct BufferFree {
     void operator()(unsigned char* p) const { tjFree(p); }
 };
 using TjBuffer = std::unique_ptr<unsigned char, BufferFree>;
+
+// libjpeg reports fatal errors through error_exit, which must not return: it
+// jumps back to the phase that called in. Each phase holds only trivially
+// destructible locals between its setjmp and its libjpeg calls.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+extern "C" void OnEncodeError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+extern "C" void OnEncodeMessage(j_common_ptr, int) {}
+
+constexpr std::uint32_t kEncodeStrip = 16;
+
+struct Compressor {
+    jpeg_compress_struct cinfo{};
+    ErrorManager err{};
+    bool created = false;
+    unsigned char* out = nullptr;  // jpeg_mem_dest's buffer (malloc)
+    unsigned long outSize = 0;
+    char message[JMSG_LENGTH_MAX] = "JPEG encoding failed";
+
+    Compressor()
+    {
+        cinfo.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = OnEncodeError;
+        err.pub.emit_message = OnEncodeMessage;
+    }
+    ~Compressor()
+    {
+        if (created) jpeg_destroy_compress(&cinfo);
+        std::free(out);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+};
+
+// Baseline, 4:2:0, the standard tables scaled to the quality: libjpeg's
+// defaults, as cjpeg uses them.
+bool SetUpPhase(Compressor& c, PictureSize size, int quality)
+{
+    if (setjmp(c.err.jump)) return false;
+    jpeg_create_compress(&c.cinfo);
+    c.created = true;
+    jpeg_mem_dest(&c.cinfo, &c.out, &c.outSize);
+    c.cinfo.image_width = size.width;
+    c.cinfo.image_height = size.height;
+    c.cinfo.input_components = 3;
+    c.cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c.cinfo);
+    jpeg_set_quality(&c.cinfo, quality, TRUE);
+    return true;
+}
+
+bool WritePhase(Compressor& c, const RowFiller& fill, std::uint8_t* strip, std::size_t stride, std::uint32_t height)
+{
+    if (setjmp(c.err.jump)) {
+        c.err.pub.format_message(reinterpret_cast<j_common_ptr>(&c.cinfo), c.message);
+        return false;
+    }
+    jpeg_start_compress(&c.cinfo, TRUE);
+    JSAMPROW rows[kEncodeStrip];
+    for (std::uint32_t i = 0; i < kEncodeStrip; ++i) rows[i] = strip + i * stride;
+    for (std::uint32_t y = 0; y < height; y += kEncodeStrip) {
+        const std::uint32_t n = std::min(kEncodeStrip, height - y);
+        fill(y, n, strip, stride);
+        jpeg_write_scanlines(&c.cinfo, rows, n);
+    }
+    jpeg_finish_compress(&c.cinfo);
+    return true;
+}
 
 int OperationOf(TransformKind kind)
 {
@@ -72,17 +155,27 @@ RgbImage DecodeFullSize(std::span<const std::uint8_t> jpeg)
 
 std::vector<std::uint8_t> EncodeJpeg(const RgbView& pixels, int quality)
 {
-    if (pixels.width > INT_MAX / 3 || pixels.height > INT_MAX || pixels.stride > INT_MAX)
-        throw PictureTooLarge("picture too large to encode");
-    Handle h(tjInitCompress());
-    if (!h) throw JpegEditError("cannot start the JPEG encoder");
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    const int rc = tjCompress2(h.get(), pixels.data, static_cast<int>(pixels.width), static_cast<int>(pixels.stride),
-                               static_cast<int>(pixels.height), TJPF_RGB, &out, &outSize, TJSAMP_420, quality, 0);
-    TjBuffer owned(out);
-    if (rc != 0 || out == nullptr) throw JpegEditError(std::string("JPEG encoding failed: ") + tjGetErrorStr2(h.get()));
-    return std::vector<std::uint8_t>(out, out + outSize);
+    return EncodeJpeg({pixels.width, pixels.height},
+                      [&pixels](std::uint32_t first, std::uint32_t count, std::uint8_t* rows, std::size_t stride) {
+                          for (std::uint32_t i = 0; i < count; ++i)
+                              std::memcpy(rows + i * stride, pixels.row(first + i), std::size_t{pixels.width} * 3);
+                      },
+                      quality);
+}
+
+std::vector<std::uint8_t> EncodeJpeg(PictureSize size, const RowFiller& fill, int quality)
+{
+    // JPEG's own limit on a side.
+    if (size.width == 0 || size.height == 0 || size.width > JPEG_MAX_DIMENSION || size.height > JPEG_MAX_DIMENSION)
+        throw PictureTooLarge("picture too large to encode as JPEG");
+    Compressor c;
+    if (!SetUpPhase(c, size, quality)) throw JpegEditError("cannot start the JPEG encoder");
+    // A strip of rows at a time, as the encoder takes them.
+    const std::size_t stride = std::size_t{size.width} * 3 + kTurnSlack;  // room for a turn's whole words
+    std::vector<std::uint8_t> strip(std::size_t{kEncodeStrip} * stride);
+    if (!WritePhase(c, fill, strip.data(), stride, size.height))
+        throw JpegEditError(c.message);
+    return std::vector<std::uint8_t>(c.out, c.out + c.outSize);
 }
 
 EditedJpeg TransformJpeg(std::span<const std::uint8_t> jpeg, TransformKind kind, std::uint32_t shrinkTo,
@@ -101,9 +194,11 @@ EditedJpeg TransformJpeg(std::span<const std::uint8_t> jpeg, TransformKind kind,
         }
     }
     const RgbImage source = DecodeFullSize(jpeg);
-    const RgbImage target = Transform(source.view(), kind, shrinkTo);
-    result.bytes = EncodeJpeg(target.view());
-    result.size = {target.width(), target.height()};
+    // Turned as the encoder takes the rows: no second full-size picture.
+    const TransformRows rows(source.view(), kind, shrinkTo);
+    result.bytes = EncodeJpeg(rows.size(), [&rows](std::uint32_t first, std::uint32_t count, std::uint8_t* out,
+                                                   std::size_t stride) { rows.Fill(first, count, out, stride); });
+    result.size = rows.size();
     return result;
 }
 

@@ -14,7 +14,9 @@
 //
 // Plain C++ on libjpeg-turbo; any thread, nothing shared between calls.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -43,6 +45,13 @@ RgbImage DecodeFullSize(std::span<const std::uint8_t> jpeg);
 
 // A baseline colour JPEG of the pixels at `quality`. Throws JpegEditError.
 std::vector<std::uint8_t> EncodeJpeg(const RgbView& pixels, int quality = kSaveQuality);
+
+// The same of a picture whose rows are made as the encoder asks for them:
+// `fill(first, count, rows, stride)` writes rows [first, first + count), each
+// size.width x 3 bytes, `stride` apart. An exception from `fill` ends the
+// encoding and is passed on.
+using RowFiller = std::function<void(std::uint32_t first, std::uint32_t count, std::uint8_t* rows, std::size_t stride)>;
+std::vector<std::uint8_t> EncodeJpeg(PictureSize size, const RowFiller& fill, int quality = kSaveQuality);
 
 struct EditedJpeg {
     std::vector<std::uint8_t> bytes;  // a whole JPEG, without metadata

@@ -11,10 +11,10 @@ namespace {
 
 constexpr std::uint64_t kRatioScale = 10000;
 
-// Square tiles of this many pixels keep the source rows and the target rows a
-// 90-degree turn touches in the cache: a turn pixel by pixel across whole
-// rows would fetch a cache line of the target for every pixel.
-constexpr std::uint32_t kTile = 64;
+// A 90-degree turn fills this many target rows per pass over the source:
+// each source row then gives a run of 16 pixels, and the source rows a pass
+// touches stay in the cache for the next pass.
+constexpr std::uint32_t kStrip = 16;
 
 inline void CopyPixel(std::uint8_t* dst, const std::uint8_t* src)
 {
@@ -23,22 +23,85 @@ inline void CopyPixel(std::uint8_t* dst, const std::uint8_t* src)
     dst[2] = src[2];
 }
 
-// target(tx, ty) := source(x, y) with tx = mapX(x, y), ty = mapY(x, y), tile by tile.
-template <typename Map>
-void TurnTiled(const RgbView& s, RgbImage& t, Map map)
+// Target rows [first, first + count) of a quarter turn, pixel by pixel:
+// source columns first and right of it read from the bottom up (clockwise),
+// or w - 1 - first and left of it from the top down.
+void TurnExactly(const RgbView& s, bool right, std::uint32_t first, std::uint32_t count, std::uint8_t* rows,
+                 std::size_t stride)
 {
-    for (std::uint32_t y0 = 0; y0 < s.height; y0 += kTile) {
-        const std::uint32_t y1 = std::min(s.height, y0 + kTile);
-        for (std::uint32_t x0 = 0; x0 < s.width; x0 += kTile) {
-            const std::uint32_t x1 = std::min(s.width, x0 + kTile);
-            for (std::uint32_t y = y0; y < y1; ++y) {
-                const std::uint8_t* src = s.row(y) + std::size_t{x0} * 3;
-                for (std::uint32_t x = x0; x < x1; ++x, src += 3) {
-                    const auto [tx, ty] = map(x, y);
-                    CopyPixel(t.row(ty) + std::size_t{tx} * 3, src);
-                }
-            }
+    const std::uint32_t h = s.height;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::uint8_t* dst = rows + std::size_t{right ? h - 1 - y : y} * 3;
+        if (right) {
+            const std::uint8_t* src = s.row(y) + std::size_t{first} * 3;
+            for (std::uint32_t i = 0; i < count; ++i, src += 3, dst += stride) CopyPixel(dst, src);
+        } else {
+            const std::uint8_t* src = s.row(y) + std::size_t{s.width - 1 - first} * 3;
+            for (std::uint32_t i = 0; i < count; ++i, src -= 3, dst += stride) CopyPixel(dst, src);
         }
+    }
+}
+
+// Four pixels of four source rows as the 12 bytes of a target row: each is
+// read as four bytes (the fourth is the next pixel's) and the group stored as
+// 16 bytes, the last four of which the next group overwrites. Reads and
+// stores stay whole words instead of single bytes.
+inline void StoreFour(std::uint8_t* dst, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
+                      const std::uint8_t* d)
+{
+    std::uint32_t pa, pb, pc, pd;
+    std::memcpy(&pa, a, 4);
+    std::memcpy(&pb, b, 4);
+    std::memcpy(&pc, c, 4);
+    std::memcpy(&pd, d, 4);
+    const std::uint64_t lo = (pa & 0xFFFFFFu) | std::uint64_t{pb & 0xFFFFFFu} << 24 | std::uint64_t{pc} << 48;
+    const std::uint64_t hi = ((pc >> 16) & 0xFFu) | std::uint64_t{pd & 0xFFFFFFu} << 8;
+    std::memcpy(dst, &lo, 8);
+    std::memcpy(dst + 8, &hi, 8);
+}
+
+// Target rows [first, first + count) of a clockwise turn, into rows with room
+// for kTurnSlack bytes after each; no source column read is the last one.
+// Groups of four source rows go from the bottom up, so that the target is
+// written from left to right and each group's spare bytes are overwritten.
+void TurnRightFast(const RgbView& s, std::uint32_t first, std::uint32_t count, std::uint8_t* rows, std::size_t stride)
+{
+    if (count == 0) return;
+    const std::uint32_t h = s.height, grouped = h & ~3u;
+    const std::size_t column = std::size_t{first} * 3;
+    for (std::uint32_t y = h; y-- > grouped;) {
+        const std::uint8_t* src = s.row(y) + column;
+        std::uint8_t* dst = rows + std::size_t{h - 1 - y} * 3;
+        for (std::uint32_t i = 0; i < count; ++i, src += 3, dst += stride) CopyPixel(dst, src);
+    }
+    for (std::uint32_t y = grouped; y >= 4;) {
+        y -= 4;
+        const std::uint8_t *p0 = s.row(y) + column, *p1 = s.row(y + 1) + column, *p2 = s.row(y + 2) + column,
+                           *p3 = s.row(y + 3) + column;
+        std::uint8_t* dst = rows + std::size_t{h - 4 - y} * 3;
+        for (std::uint32_t i = 0; i < count; ++i, p0 += 3, p1 += 3, p2 += 3, p3 += 3, dst += stride)
+            StoreFour(dst, p3, p2, p1, p0);
+    }
+}
+
+// The same for a counter-clockwise turn: groups from the top down, target
+// rows [first, first + count) being source columns w - 1 - first and left.
+void TurnLeftFast(const RgbView& s, std::uint32_t first, std::uint32_t count, std::uint8_t* rows, std::size_t stride)
+{
+    if (count == 0) return;
+    const std::uint32_t h = s.height, grouped = h & ~3u;
+    const std::size_t column = std::size_t{s.width - 1 - first} * 3;
+    for (std::uint32_t y = 0; y < grouped; y += 4) {
+        const std::uint8_t *p0 = s.row(y) + column, *p1 = s.row(y + 1) + column, *p2 = s.row(y + 2) + column,
+                           *p3 = s.row(y + 3) + column;
+        std::uint8_t* dst = rows + std::size_t{y} * 3;
+        for (std::uint32_t i = 0; i < count; ++i, p0 -= 3, p1 -= 3, p2 -= 3, p3 -= 3, dst += stride)
+            StoreFour(dst, p0, p1, p2, p3);
+    }
+    for (std::uint32_t y = grouped; y < h; ++y) {
+        const std::uint8_t* src = s.row(y) + column;
+        std::uint8_t* dst = rows + std::size_t{y} * 3;
+        for (std::uint32_t i = 0; i < count; ++i, src -= 3, dst += stride) CopyPixel(dst, src);
     }
 }
 
@@ -113,38 +176,67 @@ PictureSize TargetSize(TransformKind kind, std::uint32_t width, std::uint32_t he
     return size;
 }
 
-RgbImage Transform(const RgbView& s, TransformKind kind, std::uint32_t shrinkTo)
+TransformRows::TransformRows(const RgbView& source, TransformKind kind, std::uint32_t shrinkTo)
+    : source_(source), kind_(kind), size_(TargetSize(kind, source.width, source.height, shrinkTo))
 {
-    const PictureSize size = TargetSize(kind, s.width, s.height, shrinkTo);
-    RgbImage t(size.width, size.height);
+    if (kind == TransformKind::Shrink) {
+        columns_ = CentreMap(size_.width, source.width);
+        rows_ = CentreMap(size_.height, source.height);
+    }
+}
+
+void TransformRows::Fill(std::uint32_t first, std::uint32_t count, std::uint8_t* rows, std::size_t stride) const
+{
+    const RgbView& s = source_;
     const std::uint32_t w = s.width, h = s.height;
-    switch (kind) {
-    case TransformKind::RotateLeft:
-        TurnTiled(s, t, [w](std::uint32_t x, std::uint32_t y) { return std::pair{y, w - 1 - x}; });
-        break;
+    switch (kind_) {
     case TransformKind::RotateRight:
-        TurnTiled(s, t, [h](std::uint32_t x, std::uint32_t y) { return std::pair{h - 1 - y, x}; });
-        break;
-    case TransformKind::Rotate180:
-        for (std::uint32_t y = 0; y < h; ++y) MirrorRow(s.row(y), t.row(h - 1 - y), w);
-        break;
-    case TransformKind::FlipHorizontal:
-        for (std::uint32_t y = 0; y < h; ++y) MirrorRow(s.row(y), t.row(y), w);
-        break;
-    case TransformKind::FlipVertical:
-        for (std::uint32_t y = 0; y < h; ++y) std::memcpy(t.row(h - 1 - y), s.row(y), t.stride());
-        break;
-    case TransformKind::Shrink: {
-        const std::vector<std::uint32_t> columns = CentreMap(size.width, w);
-        const std::vector<std::uint32_t> rows = CentreMap(size.height, h);
-        for (std::uint32_t ty = 0; ty < size.height; ++ty) {
-            const std::uint8_t* src = s.row(rows[ty]);
-            std::uint8_t* dst = t.row(ty);
-            for (std::uint32_t tx = 0; tx < size.width; ++tx, dst += 3) CopyPixel(dst, src + std::size_t{columns[tx]} * 3);
+    case TransformKind::RotateLeft: {
+        // A row whose source column is the last one is copied pixel by
+        // pixel: the four-byte reads of the fast turn would pass the end of
+        // the source row there.
+        const bool right = kind_ == TransformKind::RotateRight;
+        const bool roomAfterRows = stride >= std::size_t{h} * 3 + kTurnSlack;
+        std::uint32_t fastFirst = first, fastCount = roomAfterRows ? count : 0;
+        if (fastCount > 0 && right && first + count == w) --fastCount;
+        if (fastCount > 0 && !right && first == 0) ++fastFirst, --fastCount;
+        std::uint8_t* fastRows = rows + std::size_t{fastFirst - first} * stride;
+        if (right) TurnRightFast(s, fastFirst, fastCount, fastRows, stride);
+        else TurnLeftFast(s, fastFirst, fastCount, fastRows, stride);
+        if (fastCount == 0) {
+            TurnExactly(s, right, first, count, rows, stride);
+        } else if (fastFirst > first) {
+            TurnExactly(s, right, first, 1, rows, stride);
+        } else if (fastCount < count) {
+            TurnExactly(s, right, first + fastCount, 1, rows + std::size_t{fastCount} * stride, stride);
         }
         break;
     }
+    case TransformKind::Rotate180:
+        for (std::uint32_t i = 0; i < count; ++i) MirrorRow(s.row(h - 1 - (first + i)), rows + i * stride, w);
+        break;
+    case TransformKind::FlipHorizontal:
+        for (std::uint32_t i = 0; i < count; ++i) MirrorRow(s.row(first + i), rows + i * stride, w);
+        break;
+    case TransformKind::FlipVertical:
+        for (std::uint32_t i = 0; i < count; ++i) std::memcpy(rows + i * stride, s.row(h - 1 - (first + i)), std::size_t{w} * 3);
+        break;
+    case TransformKind::Shrink:
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint8_t* src = s.row(rows_[first + i]);
+            std::uint8_t* dst = rows + i * stride;
+            for (std::uint32_t x = 0; x < size_.width; ++x, dst += 3) CopyPixel(dst, src + std::size_t{columns_[x]} * 3);
+        }
+        break;
     }
+}
+
+RgbImage Transform(const RgbView& source, TransformKind kind, std::uint32_t shrinkTo)
+{
+    const TransformRows rows(source, kind, shrinkTo);
+    RgbImage t(rows.size().width, rows.size().height);
+    for (std::uint32_t y = 0; y < t.height(); y += kStrip)
+        rows.Fill(y, std::min(kStrip, t.height() - y), t.row(y), t.stride());
     return t;
 }
 

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "formats/bitmap.h"
 
@@ -87,6 +88,30 @@ public:
 private:
     std::uint32_t width_ = 0, height_ = 0;
     formats::PixelBuffer pixels_;
+};
+
+// Room after each target row that lets a quarter turn store whole words.
+inline constexpr std::size_t kTurnSlack = 4;
+
+// The rows of a transformed picture, made on request: an encoder takes them
+// a few at a time, so that a picture is turned and encoded without a second
+// picture-sized buffer. The source must outlive it.
+class TransformRows {
+public:
+    TransformRows(const RgbView& source, TransformKind kind, std::uint32_t shrinkTo);
+
+    PictureSize size() const { return size_; }
+    // Writes target rows [first, first + count) into `rows`, `stride` bytes
+    // apart, each size().width x 3 bytes. first + count <= size().height.
+    // Where the stride leaves kTurnSlack bytes after each row, a quarter turn
+    // may write there (and takes a faster way).
+    void Fill(std::uint32_t first, std::uint32_t count, std::uint8_t* rows, std::size_t stride) const;
+
+private:
+    RgbView source_;
+    TransformKind kind_;
+    PictureSize size_;
+    std::vector<std::uint32_t> columns_, rows_;  // the shrink's source columns and rows
 };
 
 // The transformed picture. Throws PictureTooLarge when the target does not

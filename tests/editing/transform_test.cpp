@@ -92,10 +92,11 @@ TEST(Transform, PixelMapping)
     }
 }
 
-TEST(Transform, LargePictureTurnsTileByTile)
+// Sides that are not multiples of the strip or of the four-row groups:
+// every pixel lands where the mapping says, row by row into packed rows and
+// in strips into rows with room after them (the faster way), alike.
+TEST(Transform, QuarterTurnsOfOddSizesInStripsAndWhole)
 {
-    // Sides that are not multiples of the tile: every pixel lands where the
-    // mapping says, including the last partial tiles.
     const std::uint32_t w = 131, h = 70;
     RgbImage source(w, h);
     for (std::uint32_t y = 0; y < h; ++y)
@@ -105,16 +106,27 @@ TEST(Transform, LargePictureTurnsTileByTile)
             p[1] = static_cast<std::uint8_t>(y);
             p[2] = static_cast<std::uint8_t>(x ^ y);
         }
-    const RgbImage right = Transform(source.view(), TransformKind::RotateRight, 0);
-    const RgbImage left = Transform(source.view(), TransformKind::RotateLeft, 0);
-    int wrong = 0;
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint8_t* s = source.row(y) + 3 * x;
-            wrong += !std::equal(s, s + 3, right.row(x) + 3 * (h - 1 - y));
-            wrong += !std::equal(s, s + 3, left.row(w - 1 - x) + 3 * y);
-        }
-    EXPECT_EQ(wrong, 0);
+    for (const TransformKind kind : {TransformKind::RotateRight, TransformKind::RotateLeft}) {
+        const bool right = kind == TransformKind::RotateRight;
+        const RgbImage whole = Transform(source.view(), kind, 0);
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const std::uint8_t* s = source.row(y) + 3 * x;
+                const std::uint8_t* t = right ? whole.row(x) + 3 * (h - 1 - y) : whole.row(w - 1 - x) + 3 * y;
+                wrong += !std::equal(s, s + 3, t);
+            }
+        EXPECT_EQ(wrong, 0) << (right ? "clockwise" : "counter-clockwise");
+
+        const TransformRows rows(source.view(), kind, 0);
+        const std::size_t stride = whole.stride() + kTurnSlack;
+        std::vector<std::uint8_t> strips(stride * w + kTurnSlack);
+        for (std::uint32_t first = 0; first < w; first += 16)
+            rows.Fill(first, std::min<std::uint32_t>(16, w - first), strips.data() + first * stride, stride);
+        for (std::uint32_t r = 0; r < w; ++r)
+            EXPECT_TRUE(std::equal(whole.row(r), whole.row(r) + whole.stride(), strips.data() + r * stride))
+                << (right ? "clockwise" : "counter-clockwise") << ", row " << r;
+    }
 }
 
 } // namespace
