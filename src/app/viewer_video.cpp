@@ -101,6 +101,10 @@ void VideoAdapter::setStatus(const QString& text, bool append) {
     viewer_.opener_->SetStatus(text, append);
 }
 
+QString VideoAdapter::statusText() const {
+    return window_.statusText();
+}
+
 bool VideoAdapter::windowVisible() const {
     return window_.isShown();
 }

@@ -23,6 +23,7 @@ public:
     void refreshExifOverlay() override;
     void scrollToSelected() override;
     void setStatus(const QString& text, bool append) override;
+    QString statusText() const override;
     bool windowVisible() const override;
     bool askDecryptPassword() override;
     void forgetPassword() override;

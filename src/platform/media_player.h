@@ -113,6 +113,8 @@ public:
 signals:
     void openStateChange(int newState);
     void playStateChange(int newState);
+    // Anything else changed, the medium's size and duration included (they
+    // may become known only after "open").
     void statusChange();
     // keyCode: the toolkit's key code; shift: KeyShift bits.
     void keyDown(int keyCode, int shift);

@@ -70,6 +70,7 @@ QString VideoOpener::selectedPath() const {
 
 void VideoOpener::OpenVideo() {
     view_.contentKind = ContentKind::Video;
+    details_.clear();
     ports_.clearPicture();
     ports_.refreshExifOverlay();
     ports_.scrollToSelected();
@@ -256,12 +257,30 @@ void VideoOpener::WMPOpenStateChange(int newState) {
     LayoutPlayer();
     player_->setEnableContextMenu(false);
     player_->setPlaylistName(QStringLiteral(" "));
-    ports_.setStatus(QStringLiteral(" (%1x%2  %3) ")
-                             .arg(player_->imageSourceWidth())
-                             .arg(player_->imageSourceHeight())
-                             .arg(player_->durationString()) +
-                         FileSizeText(player_->url(), QLocale::system()),
-                     true);
+    statusBase_ = ports_.statusText();
+    details_ = mediaDetails();
+    ports_.setStatus(details_, true);
+}
+
+QString VideoOpener::mediaDetails() const {
+    return QStringLiteral(" (%1x%2  %3) ")
+               .arg(player_->imageSourceWidth())
+               .arg(player_->imageSourceHeight())
+               .arg(player_->durationString()) +
+           FileSizeText(player_->url(), QLocale::system());
+}
+
+void VideoOpener::completeDetails() {
+    // The details written at "open" are brought up to date while the status
+    // line still shows them: the player learns a video's size from its first
+    // frame, and some media's duration only once they play.
+    if (!player_ || details_.isEmpty() || view_.contentKind != ContentKind::Video ||
+        player_->openState() != platform::kOpenMediaOpen || ports_.statusText() != statusBase_ + details_)
+        return;
+    const QString now = mediaDetails();
+    if (now == details_) return;
+    details_ = now;
+    ports_.setStatus(statusBase_ + details_, false);
 }
 
 void VideoOpener::WMPPlayStateChange(int newState) {
@@ -272,6 +291,7 @@ void VideoOpener::WMPPlayStateChange(int newState) {
 
 void VideoOpener::WMPStatusChange() {
     LayoutPlayer();
+    completeDetails();
 }
 
 void VideoOpener::pnlWMPResize() {

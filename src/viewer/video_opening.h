@@ -78,6 +78,7 @@ public:
     virtual void refreshExifOverlay() = 0;
     virtual void scrollToSelected() = 0;
     virtual void setStatus(const QString& text, bool append) = 0;
+    virtual QString statusText() const = 0;
     virtual bool windowVisible() const = 0;
     virtual bool askDecryptPassword() = 0;   // true when a password is remembered afterwards
     virtual void forgetPassword() = 0;       // mnuForgetPasswordClick
@@ -127,6 +128,9 @@ private:
     bool waitForWorker(crypto::TAsyncDecryptFile& worker);
     void fallBackToTemporaryFile(const QString& path);
     QString selectedPath() const;
+    // " (WxH  m:ss) (Size=...)" of the medium held.
+    QString mediaDetails() const;
+    void completeDetails();
 
     BrowserState& browser_;
     ViewState& view_;
@@ -141,6 +145,8 @@ private:
     int spinnerPosition_ = 0;       // kept across showings
     QString writing_;               // the temporary file a worker is writing
     bool fellBack_ = false;         // the medium held already fell back to a file
+    QString statusBase_;            // the status line before the details were appended
+    QString details_;               // the details appended at "open"; empty: none yet
 };
 
 } // namespace telvarin::viewer

@@ -50,7 +50,13 @@ public:
         state = platform::kPlayUndefined;
         calls << "device:" + path;
     }
+    int openState() const override { return open; }
     int playState() const override { return state; }
+    // The player reports its open state.
+    void report(int openState) {
+        open = openState;
+        emit openStateChange(openState);
+    }
     void play() override {
         ++plays;
         state = platform::kPlayPlaying;
@@ -64,6 +70,7 @@ public:
     QStringList calls;
     QIODevice* device = nullptr;
     int state = platform::kPlayUndefined;
+    int open = platform::kOpenUndefined;
     int plays = 0;
     int width = 64, height = 48;
     QString duration = "0:01";
@@ -150,7 +157,7 @@ TEST_F(Video, OpensAfterTheSettleAndSetsUpOnOpen) {
 
     player_.setVolume(30);
     player_.setEnableContextMenu(true);
-    emit player_.openStateChange(platform::kOpenMediaOpen);
+    player_.report(platform::kOpenMediaOpen);
     EXPECT_TRUE(window_.video.playerPanel);
     EXPECT_EQ(player_.volume(), 100);
     EXPECT_EQ(player_.plays, 1);
@@ -162,8 +169,12 @@ TEST_F(Video, OpensAfterTheSettleAndSetsUpOnOpen) {
 TEST_F(Video, EndOfMediumPlaysAgain) {
     select("song.mp3");
     player_.width = player_.height = 0;
+    player_.duration = "0:00";
+    player_.report(platform::kOpenMediaOpen);
+    EXPECT_EQ(window_.status, "Video (0x0  0:00) (Size=)");
+    // Some media tell their duration only once they play.
     player_.duration = "0:03";
-    emit player_.openStateChange(platform::kOpenMediaOpen);
+    emit player_.statusChange();
     EXPECT_EQ(window_.status, "Video (0x0  0:03) (Size=)");
     const int plays = player_.plays;
     emit player_.playStateChange(platform::kPlayMediaEnded);
@@ -205,7 +216,7 @@ TEST_F(Video, EncryptedPlaysFromMemoryWithNothingOnDisk) {
     EXPECT_EQ(std::vector<uint8_t>(read.begin(), read.end()), plain_);
     EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(", ").toStdString();
     EXPECT_EQ(window_.hint, "Archivo Encriptado\nPassword OK!");
-    emit player_.openStateChange(platform::kOpenMediaOpen);
+    player_.report(platform::kOpenMediaOpen);
     EXPECT_TRUE(window_.status.startsWith("Video (64x48  0:01) (Size=195k)")) << window_.status.toStdString();
 }
 
@@ -229,7 +240,7 @@ TEST_F(Video, TemporaryFileWhenMemoryFailsAndItsSweep) {
     touch(leftover);
     window_.decryptAnswers = {ok("clave")};
     select("e.avi_");
-    emit player_.openStateChange(platform::kOpenUndefined);  // not from memory
+    player_.report(platform::kOpenUndefined);  // not from memory
     QTest::qWait(200);
     while (v_->video().waitMode() != viewer::WaitMode::Off) QTest::qWait(20);
     ASSERT_EQ(player_.calls.size(), 2);
@@ -263,7 +274,7 @@ TEST_F(Video, FullDiskEndsTheWaitAndPlaysNothing) {
     rlimit small = old;
     small.rlim_cur = 4096;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    emit player_.openStateChange(platform::kOpenUndefined);
+    player_.report(platform::kOpenUndefined);
     QTest::qWait(200);
     while (v_->video().waitMode() != viewer::WaitMode::Off) QTest::qWait(20);
     ::setrlimit(RLIMIT_FSIZE, &old);
@@ -276,7 +287,7 @@ TEST_F(Video, FullDiskEndsTheWaitAndPlaysNothing) {
 
 TEST_F(Video, F11StretchesTheVideoNotThePicturesFit) {
     select("v3.avi");
-    emit player_.openStateChange(platform::kOpenMediaOpen);
+    player_.report(platform::kOpenMediaOpen);
     v_->keyDown(Qt::Key_F11, Qt::NoModifier);
     EXPECT_TRUE(player_.stretchToFit());
     EXPECT_FALSE(v_->state().view.fitOverride);

@@ -61,8 +61,12 @@ public:
         audio_ = new QAudioOutput(&player_);
         player_.setAudioOutput(audio_);
         player_.setVideoOutput(video_);
+        // The size and the duration are often known only once frames flow,
+        // after "open": their arrival is a status change.
         connect(video_->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
-            if (f.isValid() && f.width() > 0 && f.height() > 0) frame_ = f.size();
+            if (!f.isValid() || f.width() <= 0 || f.height() <= 0 || f.size() == frame_) return;
+            frame_ = f.size();
+            emit statusChange();
         });
         connect(&player_, &QMediaPlayer::mediaStatusChanged, this,
                 [this](QMediaPlayer::MediaStatus s) { onMediaStatus(s); });
@@ -71,6 +75,7 @@ public:
         connect(&player_, &QMediaPlayer::errorOccurred, this, [this] { emit statusChange(); });
         connect(&player_, &QMediaPlayer::durationChanged, this, [this](qint64 d) {
             position_->setRange(0, static_cast<int>(std::min<qint64>(d, INT_MAX)));
+            emit statusChange();
         });
         connect(&player_, &QMediaPlayer::positionChanged, this, [this](qint64 p) {
             if (!position_->isSliderDown()) position_->setValue(static_cast<int>(std::min<qint64>(p, INT_MAX)));
