@@ -240,6 +240,7 @@ private:
     // Full screen on or off, then the picture opened for its new area; the
     // events that ask for it go through switchFullScreen's rules.
     void SetFullScreen(bool on);
+    bool switchingFullScreen() const;
     void switchFullScreen(viewer::FullScreenCause cause);
     void closeFullScreenWindow();
     void initScreenTools();

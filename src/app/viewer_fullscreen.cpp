@@ -31,6 +31,8 @@ void Viewer::switchFullScreen(viewer::FullScreenCause cause) {
 
 void Viewer::SetFullScreen(bool on) {
     state_.view.fullScreen = on;
+    // The area changes size while it moves: one fit for the switch, below.
+    tools_->switching = true;
     if (on) {
         window_.toolWindows().enterFullScreen();
     } else {
@@ -38,9 +40,15 @@ void Viewer::SetFullScreen(bool on) {
         state_.shell.pointerEntered = false;
         ShowFromTray();
     }
+    tools_->switching = false;
     // The picture fitted to its new area: the decode held serves when it has
-    // the pixels for it, else the file is decoded at the scale that covers it.
-    if (viewer::ReopensAfterSwitch(state_.view)) opener_->OpenPicture();
+    // the pixels for it; else it stands in while the worker decodes the file
+    // at the scale that covers the new size.
+    if (viewer::ReopensAfterSwitch(state_.view)) opener_->OpenPictureForNewArea();
+}
+
+bool Viewer::switchingFullScreen() const {
+    return tools_->switching;
 }
 
 void Viewer::closeFullScreenWindow() {

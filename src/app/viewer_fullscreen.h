@@ -27,6 +27,7 @@ struct ScreenTools {
     std::vector<viewer::GlideStep> glide;  // the glide under way; empty: none
     std::size_t glideStep = 0;             // the next step
     QTimer glideTimer;                     // the pause after a step
+    bool switching = false;                // full screen is being switched on or off
 
     bool gliding() const { return !glide.empty(); }
 };

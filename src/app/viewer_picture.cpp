@@ -16,7 +16,8 @@ bool Viewer::FormMouseWheel(int delta, QPoint pointerInArea) {
 }
 
 void Viewer::FormResize() {
-    opener_->FormResize();
+    // Full screen fits the picture once it has switched.
+    if (!switchingFullScreen()) opener_->FormResize();
 }
 
 void Viewer::ImagenMouseDown(QPoint p) {

@@ -140,11 +140,12 @@ void PictureOpener::OpenPicture() {
             const FileStamp stamp = StampOf(path);
             const QSize area = ports_.areaSize();
             // The decode shown may serve again: same file, unchanged, same
-            // password, and enough pixels for the size it is drawn at now.
+            // password, and enough pixels for the size it is drawn at now
+            // (or, for a new area, until the worker brings enough).
             std::optional<LoadedPicture> picture;
             if (current_ && currentPath_ == path && current_->stamp == stamp &&
                 (!encrypted || currentPassword_ == crypto_.folderPassword) &&
-                current_->covers(fittedTarget(current_->natural)))
+                (standIn_ || current_->covers(fittedTarget(current_->natural))))
                 picture = std::move(current_);
             // Or the one decoded ahead for this area.
             if (!picture && ahead_.ticket != 0 && ahead_.path == path && ahead_.area == area &&
@@ -237,6 +238,12 @@ void PictureOpener::readAhead(int row) {
     ahead_.ticket = worker_->submit(std::move(request));
 }
 
+void PictureOpener::OpenPictureForNewArea() {
+    standIn_ = true;
+    OpenPicture();
+    standIn_ = false;
+}
+
 void PictureOpener::requestFullSizeIfNeeded() {
     if (!current_ || full_.ticket != 0 || current_->scale == 1) return;
     const QRect bounds = ports_.pictureBounds();
@@ -245,6 +252,9 @@ void PictureOpener::requestFullSizeIfNeeded() {
     request.path = currentPath_;
     request.encrypted = !currentPassword_.empty();
     request.password = currentPassword_;
+    // A new area needs the scale that covers its fitted size; a zoom, every
+    // pixel (the next steps would need them soon).
+    if (standIn_) request.target = [drawn = bounds.size()](QSize) { return drawn; };
     ahead_ = {};  // one job at a time: the shown picture first
     full_ = {0, currentPath_, ports_.areaSize(), true, {}};
     full_.ticket = worker_->submit(std::move(request));

@@ -100,6 +100,11 @@ public:
     // that waits tells by it whether another one ran meanwhile).
     int openings() const { return openings_; }
     void OpenPicture();
+    // OpenPicture for a new area (full screen on or off). When the decode on
+    // screen is of the same unchanged file and only lacks pixels for the new
+    // size, it is drawn there at once and the decode at the scale that covers
+    // the new size comes from the worker, drawn in its place when done.
+    void OpenPictureForNewArea();
     void SetStatus(const QString& text, bool append);
     void RefreshLockIcon();
 
@@ -149,6 +154,7 @@ private:
     crypto::Password currentPassword_;      // the password it was deciphered with
     int lastRow_ = -1;                      // the walk's direction: rows go up or down
     int openings_ = 0;
+    bool standIn_ = false;                  // OpenPictureForNewArea is running
 
     struct Pending {
         std::uint64_t ticket = 0;

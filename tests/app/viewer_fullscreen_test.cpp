@@ -15,6 +15,7 @@
 #include "browser/listing.h"
 #include "platform/media_player.h"
 #include "viewer/gesture.h"
+#include "viewer/opening.h"
 #include "viewer_test_support.h"
 
 namespace {
@@ -45,9 +46,9 @@ protected:
 };
 
 // Shift+Enter lays the picture out for the screen (1280 x 800 here): the held
-// decode (half scale, enough for the window) does not cover 1067 x 800, so
-// the file is decoded at the scale that does; Escape comes back to the window
-// and reuses that larger decode.
+// decode (half scale, enough for the window) does not cover 1067 x 800, so it
+// stands in while the worker decodes the file at the scale that does; Escape
+// comes back to the window and reuses that larger decode.
 TEST_F(FullScreen, ShiftEnterFitsTheScreenAndEscapeReturns) {
     auto v = startedOn("a.jpg");
     EXPECT_EQ(window_.bounds, QRect(0, 0, 531, 398));
@@ -57,8 +58,11 @@ TEST_F(FullScreen, ShiftEnterFitsTheScreenAndEscapeReturns) {
     EXPECT_TRUE(fullScreen(*v));
     EXPECT_EQ(window_.tools.calls, QStringList({"enter full screen"}));
     EXPECT_EQ(window_.bounds, QRect(106, 0, 1067, 800)) << "fitted to the screen and centred";
-    EXPECT_EQ(window_.picture.size(), QSize(1600, 1200));
-    EXPECT_TRUE(window_.status.endsWith(" Ajustada"));
+    EXPECT_EQ(window_.picture.size(), QSize(800, 600)) << "the held decode at once";
+    EXPECT_EQ(window_.status, "Imagen (1600x1200) " + viewer::FileSizeText(root_ + "pics/a.jpg", QLocale::system()) + " Ajustada");
+    v->opener().settleWorker();
+    EXPECT_EQ(window_.picture.size(), QSize(1600, 1200)) << "then the decode that covers the screen";
+    EXPECT_EQ(window_.bounds, QRect(106, 0, 1067, 800));
     const qint64 fullScreenPixels = window_.picture.cacheKey();
 
     window_.calls.clear();
