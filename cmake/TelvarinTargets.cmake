@@ -10,15 +10,17 @@ function(telvarin_add_subdirectories)
   endforeach()
 endfunction()
 
-# telvarin_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [QT | QTGUI])
+# telvarin_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [QT | QTGUI]
+#                   [PROPERTIES prop value ...])
 # One GoogleTest executable; each TEST becomes a CTest test, discovered when ctest
 # runs (so that discovery sees the same display as the tests). QT marks a test
 # that needs widgets: its main() creates one QApplication, on the offscreen
 # platform unless QT_QPA_PLATFORM is set (tests/support/qt_test_main.cpp).
 # QTGUI marks a test of logic that needs Qt but no widgets: one QGuiApplication,
 # and no widget library linked (tests/support/qt_gui_test_main.cpp).
+# PROPERTIES are further CTest properties of every test of the executable.
 function(telvarin_add_test)
-  cmake_parse_arguments(T "QT;QTGUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;QTGUI" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_QTGUI)
     target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_gui_test_main.cpp)
@@ -35,7 +37,7 @@ function(telvarin_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_NAME}")
+    PROPERTIES LABELS "${T_NAME}" ${T_PROPERTIES})
 endfunction()
 
 # telvarin_add_fuzzer(NAME name SOURCE file.cpp LIBS lib ...)

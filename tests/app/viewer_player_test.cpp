@@ -1,6 +1,5 @@
 // Real clips made here with GStreamer (a video, a sound file whose header
-// gives its length, and the same
-// encrypted) played through the controller by the Qt Multimedia player: the
+// gives its length, and the same encrypted) played through the controller by the Qt Multimedia player: the
 // open state's status line, the end and the replay, and encrypted media
 // played from memory. Skipped without gst-launch-1.0.
 
