@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "browser/ordering.h"
+#include "platform/desktop/dialog_buttons.h"
 
 namespace telvarin {
 namespace {
@@ -173,18 +174,10 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     about->addStretch(1);
     Tabs->addTab(TabAbout, QStringLiteral("Acerca de"));
 
-    auto* buttons = new QHBoxLayout;
-    btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-    btnAceptar->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnAceptar);
-    buttons->addWidget(btnCancelar);
-    v->addLayout(buttons);
+    const platform::DialogButtons buttons = platform::AddAcceptCancelRow(this, v);
+    btnAceptar = buttons.accept;
+    btnCancelar = buttons.cancel;
     connect(btnAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(Tabs, &QTabWidget::currentChanged, this, [this](int) {
         if (Tabs->currentWidget() == TabMonitorAdjust) DrawGreyScale();
     });

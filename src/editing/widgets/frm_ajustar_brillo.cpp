@@ -1,4 +1,5 @@
 #include "editing/widgets/frm_ajustar_brillo.h"
+#include "platform/desktop/dialog_buttons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -41,19 +42,11 @@ TfrmAjustarBrillo::TfrmAjustarBrillo(QWidget* parent)
     grid->addWidget(chkNoLineal, 2, 0, 1, 3);
     outer->addWidget(group);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-    btnAceptar->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    buttons->addWidget(btnAceptar);
-    buttons->addWidget(btnCancelar);
-    outer->addLayout(buttons);
+    const platform::DialogButtons buttons = platform::AddAcceptCancelRow(this, outer);
+    btnAceptar = buttons.accept;
+    btnCancelar = buttons.cancel;
 
     connect(btnAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);  // Escape rejects too
     connect(sbBrillo, &QScrollBar::valueChanged, this, [this] { sbBrilloChange(); });
     connect(chkBW, &QCheckBox::clicked, this, [this] { sbBrilloChange(); });
     connect(chkNoLineal, &QCheckBox::clicked, this, [this] { sbBrilloChange(); });

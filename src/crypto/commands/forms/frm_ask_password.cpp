@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "crypto/commands/password_commands.h"
+#include "platform/desktop/dialog_buttons.h"
 
 namespace telvarin::crypto {
 
@@ -39,22 +40,14 @@ TfrmAskPassword::TfrmAskPassword(QWidget* parent) : QDialog(parent) {
     chkAvoidUncrypt->setObjectName(QStringLiteral("chkAvoidUncrypt"));
     v->addWidget(chkOcultar);
     v->addWidget(chkAvoidUncrypt);
-    auto* buttons = new QHBoxLayout;
-    btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-    btnAceptar->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnAceptar);
-    buttons->addWidget(btnCancelar);
-    v->addLayout(buttons);
+    const platform::DialogButtons buttons = platform::AddAcceptCancelRow(this, v);
+    btnAceptar = buttons.accept;
+    btnCancelar = buttons.cancel;
     setFixedWidth(380);
 
     connect(chkOcultar, &QCheckBox::toggled, this,
             [this](bool hide) { edtPassword->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
     connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     // "+" and "-" are dropped as they are typed.
     connect(edtPassword, &QLineEdit::textEdited, this, [this](const QString& text) {
         QString kept;

@@ -1,4 +1,5 @@
 #include "crypto/commands/forms/frm_ask_un_password.h"
+#include "platform/desktop/dialog_buttons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -32,22 +33,14 @@ TFrmAskUnPassword::TFrmAskUnPassword(QWidget* parent) : QDialog(parent) {
     chkOlvidar->setObjectName(QStringLiteral("chkOlvidar"));
     v->addWidget(chkOcultar);
     v->addWidget(chkOlvidar);
-    auto* buttons = new QHBoxLayout;
-    btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-    btnAceptar->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnAceptar);
-    buttons->addWidget(btnCancelar);
-    v->addLayout(buttons);
+    const platform::DialogButtons buttons = platform::AddAcceptCancelRow(this, v);
+    btnAceptar = buttons.accept;
+    btnCancelar = buttons.cancel;
     setFixedWidth(340);
 
     connect(chkOcultar, &QCheckBox::toggled, this,
             [this](bool hide) { edtPassword->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
     connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     // The dialog sees every key before its controls: Up and Down walk on.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/native_path.h"
+#include "platform/desktop/dialog_buttons.h"
 
 namespace telvarin::crypto {
 namespace {
@@ -68,20 +69,12 @@ TfrmCambiarPassword::TfrmCambiarPassword(const QString& folder, const QString& p
     chkRecursive->setObjectName(QStringLiteral("chkRecursive"));
     v->addWidget(chkRecursive);
 
-    auto* buttons = new QHBoxLayout;
-    btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-    btnAceptar->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnAceptar);
-    buttons->addWidget(btnCancelar);
-    v->addLayout(buttons);
+    const platform::DialogButtons buttons = platform::AddAcceptCancelRow(this, v);
+    btnAceptar = buttons.accept;
+    btnCancelar = buttons.cancel;
     resize(420, sizeHint().height());
 
     connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     // Centred on the desktop, not on the main window.
     if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 }
