@@ -101,7 +101,10 @@ public:
     bool isShown() const override { return w_.isVisible() && !w_.isMinimized(); }
 
     void showAndActivate() override {
-        w_.showNormal();
+        // Back as it was: out of the task bar if minimised, but a maximised
+        // window stays maximised (leaving full screen comes here too).
+        w_.setWindowState(w_.windowState() & ~Qt::WindowMinimized);
+        w_.show();
         w_.raise();
         w_.activateWindow();
     }

@@ -7,14 +7,17 @@
 
 namespace telvarin::platform {
 
+bool screenAndPointerReachable(QStringView platformName, bool waylandDisplay, QByteArrayView sessionType) {
+    if (platformName != QLatin1String("xcb")) return false;
+    // Xwayland: an X11 connection inside a Wayland session still cannot see
+    // the compositor's screen or move its pointer.
+    return !waylandDisplay && sessionType != QByteArrayView("wayland");
+}
+
 bool screenAndPointerReachable() {
-    static const bool reachable = [] {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-        // Xwayland: an X11 connection inside a Wayland session still cannot
-        // see the compositor's screen or move its pointer.
-        return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-               qgetenv("XDG_SESSION_TYPE") != QByteArrayLiteral("wayland");
-    }();
+    static const bool reachable =
+        screenAndPointerReachable(QGuiApplication::platformName(), !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"),
+                                  qgetenv("XDG_SESSION_TYPE"));
     return reachable;
 }
 

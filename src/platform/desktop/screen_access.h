@@ -9,16 +9,25 @@
 //
 // Coordinates are the desktop's, in pixels. Thread: the user-interface thread.
 
+#include <QByteArrayView>
 #include <QColor>
 #include <QPoint>
+#include <QStringView>
 
 #include <optional>
 
 namespace telvarin::platform {
 
 // The display server lets the program read the screen's pixels and move the
-// pointer (an X11 session).
+// pointer (an X11 session). Decided once, from the running platform and the
+// session's environment.
 bool screenAndPointerReachable();
+
+// The decision itself: platformName is QGuiApplication::platformName()
+// ("xcb", "wayland", "offscreen", ...); waylandDisplay: WAYLAND_DISPLAY is
+// set; sessionType: XDG_SESSION_TYPE. Only an X11 platform outside a Wayland
+// session reaches them.
+bool screenAndPointerReachable(QStringView platformName, bool waylandDisplay, QByteArrayView sessionType);
 
 // The colour the screen shows at `global`; nothing where it cannot be read.
 std::optional<QColor> screenPixel(QPoint global);
