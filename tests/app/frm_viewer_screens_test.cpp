@@ -28,7 +28,6 @@ using browser::Command;
 class ScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QGuiApplication::screens().size() < 2) GTEST_SKIP() << "needs the two-screen offscreen platform";
         ASSERT_TRUE(dir_.isValid());
         root_ = dir_.path() + QLatin1Char('/');
         QDir().mkpath(root_ + "fotos");
@@ -60,6 +59,7 @@ protected:
 };
 
 TEST_F(ScreensTest, FullScreenCoversTheWindowsScreenAndGivesTheWindowBack) {
+    if (QGuiApplication::screens().size() < 2) GTEST_SKIP() << "needs the two-screen offscreen platform";
     QScreen* right = QGuiApplication::screens().at(1);
     for (const bool maximised : {false, true}) {
         TfrmViewer w(start_);
