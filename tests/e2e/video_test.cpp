@@ -51,10 +51,10 @@ protected:
         writeSettings("[QWXSettings]\nASK_INSTALL=0\n");
     }
 
-    QString run(const QString& program, const QStringList& args, int timeoutMs = 10000) {
+    QString run(const QString& program, const QStringList& args) {
         QProcess p;
         p.start(program, args);
-        p.waitForFinished(timeoutMs);
+        p.waitForFinished(10000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 
