@@ -116,9 +116,10 @@ void TfrmViewer::buildPanel() {
     sbListEncrypted->setCheckable(true);
     sl->addWidget(imgStatusBar);
     sl->addWidget(lblStatusBar, 1);
-    sl->addWidget(sbSwitchAutoAjustar);
-    sl->addWidget(sbFullScreen);
+    // From the right: AutoAjustar at the corner, then full screen, then the filter.
     sl->addWidget(sbListEncrypted);
+    sl->addWidget(sbFullScreen);
+    sl->addWidget(sbSwitchAutoAjustar);
 
     pnlWMP = panel(Panel, "pnlWMP");
     pnlWMP->hide();

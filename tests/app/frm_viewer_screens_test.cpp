@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 #include "app/frm_viewer.h"
@@ -85,6 +86,10 @@ TEST_F(ScreensTest, FullScreenCoversTheWindowsScreenAndGivesTheWindowBack) {
         EXPECT_EQ(w.geometry(), geometry) << maximised;
         EXPECT_EQ(w.Splitter->sizes(), sizes) << maximised;
         EXPECT_EQ(w.Panel->window(), &w);
+        EXPECT_TRUE(w.pnlStatusBar->isVisible());
+        EXPECT_EQ(w.pnlStatusBar->geometry().bottom(), w.Panel->height() - 1);
+        EXPECT_GT(w.sbSwitchAutoAjustar->x(), w.sbFullScreen->x()) << "the status panel's buttons from the right";
+        EXPECT_GT(w.sbFullScreen->x(), w.sbListEncrypted->x());
     }
 }
 
