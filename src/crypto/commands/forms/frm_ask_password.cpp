@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "crypto/commands/forms/password_box.h"
 #include "crypto/commands/password_commands.h"
 #include "platform/desktop/dialog_buttons.h"
 
@@ -27,15 +28,11 @@ TfrmAskPassword::TfrmAskPassword(QWidget* parent) : QDialog(parent) {
     v->addWidget(text);
     auto* row = new QHBoxLayout;
     lblPassword = new QLabel(QStringLiteral("Password"), this);
-    edtPassword = new QLineEdit(this);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword = PasswordBox(this, "edtPassword");
     row->addWidget(lblPassword);
     row->addWidget(edtPassword, 1);
     v->addLayout(row);
-    chkOcultar = new QCheckBox(QStringLiteral("Ocultar"), this);
-    chkOcultar->setObjectName(QStringLiteral("chkOcultar"));
-    chkOcultar->setChecked(true);
+    chkOcultar = HideBox(this, "chkOcultar", edtPassword);
     chkAvoidUncrypt = new QCheckBox(QStringLiteral("No permitir Desencriptar"), this);
     chkAvoidUncrypt->setObjectName(QStringLiteral("chkAvoidUncrypt"));
     v->addWidget(chkOcultar);
@@ -45,8 +42,6 @@ TfrmAskPassword::TfrmAskPassword(QWidget* parent) : QDialog(parent) {
     btnCancelar = buttons.cancel;
     setFixedWidth(380);
 
-    connect(chkOcultar, &QCheckBox::toggled, this,
-            [this](bool hide) { edtPassword->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
     connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
     // "+" and "-" are dropped as they are typed.
     connect(edtPassword, &QLineEdit::textEdited, this, [this](const QString& text) {

@@ -1,5 +1,4 @@
 #include "crypto/commands/forms/frm_ask_un_password.h"
-#include "platform/desktop/dialog_buttons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -9,6 +8,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "crypto/commands/forms/password_box.h"
+#include "platform/desktop/dialog_buttons.h"
 
 namespace telvarin::crypto {
 
@@ -20,15 +22,10 @@ TFrmAskUnPassword::TFrmAskUnPassword(QWidget* parent) : QDialog(parent) {
     v->addWidget(new QLabel(QStringLiteral("Ingrese el Passsword para desencriptar el archivo. "), this));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Password"), this));
-    edtPassword = new QLineEdit(this);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
-    edtPassword->clear();
+    edtPassword = PasswordBox(this, "edtPassword");
     row->addWidget(edtPassword, 1);
     v->addLayout(row);
-    chkOcultar = new QCheckBox(QStringLiteral("Ocultar"), this);
-    chkOcultar->setObjectName(QStringLiteral("chkOcultar"));
-    chkOcultar->setChecked(true);
+    chkOcultar = HideBox(this, "chkOcultar", edtPassword);
     chkOlvidar = new QCheckBox(QStringLiteral("Olvidar Password al salir de esta carpeta"), this);
     chkOlvidar->setObjectName(QStringLiteral("chkOlvidar"));
     v->addWidget(chkOcultar);
@@ -38,8 +35,6 @@ TFrmAskUnPassword::TFrmAskUnPassword(QWidget* parent) : QDialog(parent) {
     btnCancelar = buttons.cancel;
     setFixedWidth(340);
 
-    connect(chkOcultar, &QCheckBox::toggled, this,
-            [this](bool hide) { edtPassword->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
     connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
     // The dialog sees every key before its controls: Up and Down walk on.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);

@@ -11,30 +11,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "crypto/commands/forms/password_box.h"
 #include "platform/native_path.h"
 #include "platform/desktop/dialog_buttons.h"
 
 namespace telvarin::crypto {
-namespace {
-
-QLineEdit* passwordBox(QWidget* parent, const char* name, const QString& text) {
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(QLatin1String(name));
-    e->setEchoMode(QLineEdit::Password);
-    return e;
-}
-
-QCheckBox* hideBox(QWidget* parent, const char* name, QLineEdit* edit) {
-    auto* c = new QCheckBox(QStringLiteral("Ocultar"), parent);
-    c->setObjectName(QLatin1String(name));
-    c->setChecked(true);
-    QObject::connect(c, &QCheckBox::toggled, edit,
-                     [edit](bool hide) { edit->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
-    return c;
-}
-
-} // namespace
-
 TfrmCambiarPassword::TfrmCambiarPassword(const QString& folder, const QString& password, QWidget* parent)
     : QDialog(parent), presetFolder_(folder) {
     setObjectName(QStringLiteral("frmCambiarPassword"));
@@ -50,10 +31,10 @@ TfrmCambiarPassword::TfrmCambiarPassword(const QString& folder, const QString& p
     auto* grid = new QGridLayout;
     edtCarpeta = new QLineEdit(platform::displayText(folder), this);
     edtCarpeta->setObjectName(QStringLiteral("edtCarpeta"));
-    edtPassword = passwordBox(this, "edtPassword", password);
-    edtNewPassword = passwordBox(this, "edtNewPassword", QString());
-    chkOcultar = hideBox(this, "chkOcultar", edtPassword);
-    chkOcultarNuevo = hideBox(this, "chkOcultarNuevo", edtNewPassword);
+    edtPassword = PasswordBox(this, "edtPassword", password);
+    edtNewPassword = PasswordBox(this, "edtNewPassword", QString());
+    chkOcultar = HideBox(this, "chkOcultar", edtPassword);
+    chkOcultarNuevo = HideBox(this, "chkOcultarNuevo", edtNewPassword);
     grid->addWidget(new QLabel(QStringLiteral("Carpeta"), this), 0, 0);
     grid->addWidget(edtCarpeta, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Password"), this), 1, 0);
