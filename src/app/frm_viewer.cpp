@@ -317,6 +317,7 @@ public:
 
     void setClipboardText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
 
+    bool modalDialogShown() const override { return QApplication::activeModalWidget() != nullptr; }
     bool askOnceDialog(const QString& message, bool& dontAskAgain) override {
         TFrmAsk dialog(message);  // centred on the desktop, not on a hidden window
         const bool yes = dialog.exec() == QDialog::Accepted;

@@ -9,6 +9,11 @@
 #include "platform/removable_media.h"
 
 namespace telvarin {
+namespace {
+
+constexpr int kOfferRetryMs = 250;  // how often a waiting offer looks again
+
+} // namespace
 
 InstallRequest Viewer::installRequest(bool encryptedOnly) const {
     InstallRequest r;
@@ -21,6 +26,13 @@ InstallRequest Viewer::installRequest(bool encryptedOnly) const {
 }
 
 void Viewer::CheckInstallation() {
+    // The offer waits for a dialog already open (the password prompt of an
+    // encrypted file opened at start): shown over it, it would stand in front
+    // of the prompt that holds the keyboard, and answer nothing.
+    if (window_.modalDialogShown()) {
+        QTimer::singleShot(kOfferRetryMs, this, [this] { CheckInstallation(); });
+        return;
+    }
     telvarin::CheckInstallation(
         state_.shell, installRequest(false), start_.programVersion,
         [](const QString& path) { return FileVersionString(path, QLatin1String(kFileVersionField)); }, *this);

@@ -150,6 +150,8 @@ public:
     // file name), and the settings dialog on a page (0 first, 1 help, 2
     // about), its values on "&Aceptar", nothing otherwise.
     virtual bool askOnceDialog(const QString& message, bool& dontAskAgain) = 0;
+    // A modal dialog is open (a password prompt, a message box...).
+    virtual bool modalDialogShown() const = 0;
     virtual QByteArray iconFile(const QString& name) const = 0;
     virtual std::optional<ConfigValues> showSettingsDialog(int page, const ConfigValues& values,
                                                            long double nameDeviation, bool alphabetical) = 0;

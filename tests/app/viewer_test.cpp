@@ -56,6 +56,32 @@ TEST_F(ViewerTest, StartUpErrorBoxComesFromTheEventLoop) {
     EXPECT_EQ(window_.errors, QStringList({"Parámetro: '" + root_ + "nada.jpg' inválido!"}));
 }
 
+// An encrypted file opened at start puts up its password prompt; the offer to
+// install, due from the same event loop, waits until no dialog is open rather
+// than standing in front of the prompt.
+TEST_F(ViewerTest, InstallOfferWaitsForAnOpenDialog) {
+    struct Env {
+        const char* name;
+        QByteArray old;
+    } env[] = {{"XDG_DATA_HOME", {}}, {"XDG_CONFIG_HOME", {}}, {"XDG_DATA_DIRS", {}}};
+    for (Env& e : env) {
+        e.old = qgetenv(e.name);
+        qputenv(e.name, QFile::encodeName(root_ + "desktop-" + e.name));  // nothing registered there
+    }
+    window_.modalShown = true;
+    auto v = started();
+    settle();
+    QTest::qWait(600);
+    EXPECT_TRUE(window_.offers.isEmpty()) << "not while a dialog is open";
+    window_.modalShown = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.offers.isEmpty(); }, 2000)) << "once it is closed";
+    EXPECT_EQ(window_.offers.size(), 1);
+    for (const Env& e : env) {
+        if (e.old.isNull()) qunsetenv(e.name);
+        else qputenv(e.name, e.old);
+    }
+}
+
 TEST_F(ViewerTest, HandOverVisitsAndSavesTheWayBack) {
     writeSettings("[QWXSettings]\nFile=" + (root_ + "fotos/f03.jpg").toUtf8() + "\nSmartOrder=1\n");
     auto v = started();

@@ -122,6 +122,7 @@ public:
         dontAskAgain = offerDontAskAgain;
         return offerAnswer;
     }
+    bool modalDialogShown() const override { return modalShown; }
     QByteArray iconFile(const QString& name) const override { return "<svg id=\"" + name.toUtf8() + "\"/>"; }
     std::optional<ConfigValues> showSettingsDialog(int page, const ConfigValues& v, long double, bool) override {
         settingsPages << page;
@@ -191,6 +192,7 @@ public:
     int toolWindowsClosed = 0;
     QStringList offers;
     bool offerAnswer = false, offerDontAskAgain = false;
+    bool modalShown = false;
     QList<int> settingsPages;
     ConfigValues shownConfig;
     std::optional<ConfigValues> configAnswer;
