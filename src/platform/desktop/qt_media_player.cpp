@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QAudioOutput>
+#include <QDateTime>
+#include <QFile>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -65,7 +67,9 @@ public:
         // after "open": their arrival is a status change.
         connect(video_->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
             if (!f.isValid() || f.width() <= 0 || f.height() <= 0 || f.size() == frame_) return;
+            const bool first = !frame_.isValid();
             frame_ = f.size();
+            if (first) noteFirstFrame();
             emit statusChange();
         });
         connect(&player_, &QMediaPlayer::mediaStatusChanged, this,
@@ -210,6 +214,18 @@ private:
         add(QStringLiteral("Reproducir"), [this] { play(); });
         add(QStringLiteral("Pausa"), [this] { pause(); });
         add(QStringLiteral("Detener"), [this] { stop(); });
+    }
+
+    // Figures: the moment each medium's first frame reaches the video widget,
+    // "frame <ms since the epoch> <width>x<height>" in the file that also
+    // receives the pictures' first paints.
+    void noteFirstFrame() const {
+        static const QString log = qEnvironmentVariable("TELVARIN_PAINT_LOG");
+        if (log.isEmpty()) return;
+        QFile f(log);
+        if (f.open(QIODevice::Append))
+            f.write("frame " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' +
+                    QByteArray::number(frame_.width()) + 'x' + QByteArray::number(frame_.height()) + '\n');
     }
 
     void applyContextMenu() {
