@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QStringList>
 
@@ -79,8 +80,18 @@ int main(int argc, char** argv) {
     telvarin::formats::metafile::InstallMetafileReader();
 
     telvarin::platform::TerminationSignals signals_;
-    QObject::connect(&signals_, &telvarin::platform::TerminationSignals::terminationRequested, &app,
-                     &QCoreApplication::quit);
+    // A signal ends the program through the ordinary end below, wherever it
+    // finds it. exit(), not quit(): quit() first asks the windows to close,
+    // which a modal dialog refuses. The file opened at start may put up its
+    // password prompt while the window is still being built, before the main
+    // loop runs: exit() does nothing there, so that prompt is rejected and the
+    // main loop is never entered.
+    bool terminated = false;
+    QObject::connect(&signals_, &telvarin::platform::TerminationSignals::terminationRequested, &app, [&terminated] {
+        terminated = true;
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+        QCoreApplication::exit(0);
+    });
 
     telvarin::ViewerStart start;
     start.args = args;
@@ -104,7 +115,7 @@ int main(int argc, char** argv) {
         });
     }
 
-    const int rc = app.exec();
+    const int rc = terminated ? 0 : app.exec();
 
     // Stop taking hand-overs before anything else ends: a start from now on
     // finds no listener and waits for the lock. Those already taken but not

@@ -4,6 +4,9 @@
 
 #include "e2e_support.h"
 
+#include "crypto/container.h"
+#include "crypto/password.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -115,6 +118,24 @@ TEST_F(Handover, TerminationDuringStartUpSavesTheSettings) {
     EXPECT_EQ(first_.exitCode(), 0);
     EXPECT_EQ(setting("IgnorateFileEXT"), ".MP3,.DAT") << "written by the shutdown";
     EXPECT_EQ(setting("File"), root_ + "grande/7.jpg");
+}
+
+// The file opened at start is encrypted: its password prompt is up while the
+// window is still being built, before the main loop runs. A signal then still
+// ends the program through the ordinary shutdown.
+TEST_F(Handover, TerminationWhileTheStartPromptsForAPassword) {
+    touch(root_ + "cifradas/a.jpg");
+    const auto r = crypto::CryptFile(QFile::encodeName(root_ + "cifradas/a.jpg").toStdString(),
+                                     crypto::Password::FromCp1252("clave"), crypto::Direction::Encrypt, false);
+    ASSERT_EQ(r.outcome, crypto::CryptOutcome::Done);
+    startFirst({root_ + "cifradas/a.jpg_"}, false);
+    ASSERT_TRUE(waitFor([&] { return holdsFlock(first_.processId()); }, 10000));
+    QThread::msleep(1500);  // the prompt is up by now; if not, the signal meets the loop, which passes too
+    ::kill(static_cast<pid_t>(first_.processId()), SIGTERM);
+    ASSERT_TRUE(first_.waitForFinished(10000)) << "the prompt held the signal";
+    EXPECT_EQ(first_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first_.exitCode(), 0);
+    EXPECT_EQ(setting("IgnorateFileEXT"), ".MP3,.DAT") << "written by the shutdown";
 }
 
 // Names are bytes: a file named in Windows-1252 opens from the command line,
