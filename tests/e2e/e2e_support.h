@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -168,6 +169,68 @@ protected:
     QString root_;
     QProcessEnvironment env_;
     QProcess first_;
+};
+
+// The program on a display, driven as a user would with xdotool: the suite's
+// display ($DISPLAY) unless a test sets `display_` to one of its own. Skipped
+// without a display or without xdotool.
+class OnDisplay : public TwoInstances {
+protected:
+    void SetUp() override {
+        TwoInstances::SetUp();
+        display_ = qEnvironmentVariable("DISPLAY");
+        if (display_.isEmpty()) GTEST_SKIP() << "no display";
+        xdotool_ = QStandardPaths::findExecutable("xdotool");
+        if (xdotool_.isEmpty()) GTEST_SKIP() << "xdotool not installed";
+        env_.insert("QT_QPA_PLATFORM", "xcb");
+    }
+
+    // Runs a tool on the display; its standard output, trimmed.
+    QString run(const QString& program, const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    QString xdotool(const QStringList& args) { return run(xdotool_, args); }
+
+    // The visible window of exactly that title, or empty after `ms`.
+    QString findWindow(const QString& title, int ms = 10000) {
+        QString id;
+        waitFor([&] {
+            id = xdotool({"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
+                     .split('\n')
+                     .first();
+            return !id.isEmpty();
+        }, ms);
+        return id;
+    }
+
+    // The window gets the keyboard; false when it could not.
+    bool focus(const QString& window) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        p.setProcessEnvironment(env);
+        p.start(xdotool_, {"windowfocus", "--sync", window});
+        return p.waitForFinished(10000) && p.exitCode() == 0;
+    }
+
+    // Keys (xdotool's names) and text typed into the focused window, a
+    // little apart, as a hand would.
+    void keys(const QStringList& names) { xdotool(QStringList{"key", "--delay", "60"} + names); }
+    void type(const QString& text) { xdotool({"type", "--delay", "60", text}); }
+    // The window gets the keyboard, then the keys.
+    void press(const QString& window, const QString& key) {
+        focus(window);
+        keys({key});
+    }
+
+    QString display_;
+    QString xdotool_;
 };
 
 } // namespace telvarin::e2e

@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QStandardPaths>
 
 namespace telvarin::e2e {
 namespace {
@@ -27,14 +26,10 @@ QByteArray exifSegment(const QString& jpeg) {
     return {};
 }
 
-class Editing : public TwoInstances {
+class Editing : public OnDisplay {
 protected:
     void SetUp() override {
-        TwoInstances::SetUp();
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no display";
-        xdotool_ = QStandardPaths::findExecutable("xdotool");
-        if (xdotool_.isEmpty()) GTEST_SKIP() << "xdotool not installed";
-        env_.insert("QT_QPA_PLATFORM", "xcb");
+        OnDisplay::SetUp();
         env_.insert("TELVARIN_STATUS_LOG", root_ + "status.log");
     }
 
@@ -57,22 +52,6 @@ protected:
         f.write(bytes);
     }
 
-    QString xdotool(const QStringList& args) {
-        QProcess p;
-        p.start(xdotool_, args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-
-    QString findWindow(const QString& name) {
-        for (int i = 0; i < 200; ++i) {
-            const QString id = xdotool({"search", "--name", QRegularExpression::escape(name)}).split('\n').first();
-            if (!id.isEmpty()) return id;
-            QThread::msleep(50);
-        }
-        return {};
-    }
-
     bool statusStarts(const QString& text) {
         return waitFor(
             [&] {
@@ -83,8 +62,6 @@ protected:
     }
 
     std::string statusLog() { return readAll(root_ + "status.log").toStdString(); }
-
-    QString xdotool_;
 };
 
 TEST_F(Editing, AltWAltSAndAltE) {
@@ -95,7 +72,7 @@ TEST_F(Editing, AltWAltSAndAltE) {
     ASSERT_TRUE(statusStarts("Imagen (1600x1200)")) << statusLog();
     const QString main = findWindow(caption(root_ + "editar/a.jpg"));
     ASSERT_FALSE(main.isEmpty());
-    xdotool({"windowfocus", "--sync", main});
+    ASSERT_TRUE(focus(main));
 
     xdotool({"key", "alt+w"});
     ASSERT_TRUE(statusStarts("Imagen (1200x1600)")) << statusLog();
@@ -116,8 +93,7 @@ TEST_F(Editing, AltWAltSAndAltE) {
     const QString info = findWindow("Información Exif de la imagen");
     EXPECT_FALSE(info.isEmpty()) << "the information window";
     if (!info.isEmpty()) {
-        xdotool({"windowfocus", "--sync", info});
-        xdotool({"key", "Escape"});
+        press(info, "Escape");
         EXPECT_TRUE(waitFor([&] { return xdotool({"search", "--name", "Información Exif de la imagen"}).isEmpty(); },
                             10000))
             << "Escape closes it";

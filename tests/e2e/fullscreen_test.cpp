@@ -19,15 +19,14 @@ namespace {
 
 constexpr QSize kScreen(1280, 800);
 
-class FullScreenE2e : public TwoInstances {
+class FullScreenE2e : public OnDisplay {
 protected:
     void SetUp() override {
-        TwoInstances::SetUp();
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no display";
-        xdotool_ = QStandardPaths::findExecutable("xdotool");
+        OnDisplay::SetUp();
+        if (IsSkipped()) return;
         import_ = QStandardPaths::findExecutable("import");
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xdotool_.isEmpty() || import_.isEmpty() || xvfb.isEmpty()) GTEST_SKIP() << "xdotool, import or Xvfb missing";
+        if (import_.isEmpty() || xvfb.isEmpty()) GTEST_SKIP() << "import or Xvfb missing";
         // Xvfb picks a free display number and writes it to standard output.
         xvfb_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
         ASSERT_TRUE(xvfb_.waitForStarted(5000));
@@ -38,30 +37,18 @@ protected:
         display_ = ":" + QString::fromLatin1(xvfb_.readLine()).trimmed();
         ASSERT_NE(display_, ":") << "Xvfb gave no display";
         env_.insert("DISPLAY", display_);
-        env_.insert("QT_QPA_PLATFORM", "xcb");
         env_.insert("TELVARIN_STATUS_LOG", root_ + "status.log");
         // No offer to install at start: its box would take the keys.
         writeSettings("[QWXSettings]\nASK_INSTALL=0\n");
     }
 
     void TearDown() override {
-        TwoInstances::TearDown();
+        OnDisplay::TearDown();
         if (xvfb_.state() != QProcess::NotRunning) {
             xvfb_.terminate();
             xvfb_.waitForFinished(5000);
         }
     }
-
-    QString run(const QString& program, const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_);
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    QString xdotool(const QStringList& args) { return run(xdotool_, args); }
 
     // The program's visible windows and their geometry (x, y, width, height).
     QList<QRect> windows() {
@@ -108,7 +95,7 @@ protected:
                std::abs(qBlue(a) - b.blue()) < 24;
     }
 
-    QString xdotool_, import_, display_;
+    QString import_;
     QProcess xvfb_;
 };
 
@@ -120,15 +107,12 @@ TEST_F(FullScreenE2e, ShiftEnterCoversTheScreenAndEscapeReturns) {
     startFirst({root_ + "fotos/a.jpg"});
     const QString size = QStringLiteral("(Size=%1k)").arg(QFileInfo(root_ + "fotos/a.jpg").size() / 1024);
     ASSERT_TRUE(statusNow("Imagen (1600x1200) " + size + " Ajustada")) << readAll(root_ + "status.log").toStdString();
-    const QString main = xdotool({"search", "--sync", "--name", QRegularExpression::escape(caption(root_ + "fotos/a.jpg"))})
-                             .split('\n')
-                             .first();
+    const QString main = findWindow(caption(root_ + "fotos/a.jpg"));
     ASSERT_FALSE(main.isEmpty());
     QThread::msleep(300);
     const QList<QRect> before = windows();
 
-    xdotool({"windowfocus", "--sync", main});
-    xdotool({"key", "shift+Return"});
+    press(main, "shift+Return");
     QRect full;
     ASSERT_TRUE(windowWithSize(kScreen, &full)) << "a window over the whole screen";
     EXPECT_EQ(full.topLeft(), QPoint(0, 0));
@@ -139,7 +123,7 @@ TEST_F(FullScreenE2e, ShiftEnterCoversTheScreenAndEscapeReturns) {
                s.pixel(1176, 400) == qRgb(0, 0, 0) && s.pixel(1279, 799) == qRgb(0, 0, 0);
     }, 5000)) << "the picture centred on black";
 
-    xdotool({"key", "Escape"});
+    keys({"Escape"});
     ASSERT_TRUE(waitFor([&] { return windows() == before; }, 5000)) << "the full-screen window gone, the main window where it was";
     ASSERT_TRUE(waitFor([&] {
         const QImage s = screen();

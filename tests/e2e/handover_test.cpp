@@ -175,7 +175,7 @@ TEST_F(Handover, NameThatIsNotUtf8) {
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(waitFor([&] { return readAll(root_ + "captions.log").split('\n').count(shown) == 2; }, 10000))
-        << log();
+        << readAll(root_ + "captions.log").split('\n').count(shown) << "\n" << log();
     endFirst();
     QFile ini(root_ + "cfg/Telvarin.ini");
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));

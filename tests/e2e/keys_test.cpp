@@ -4,48 +4,11 @@
 
 #include "e2e_support.h"
 
-#include <QStandardPaths>
-
 namespace telvarin::e2e {
 namespace {
 
-class Keys : public TwoInstances {
+class Keys : public OnDisplay {
 protected:
-    void SetUp() override {
-        TwoInstances::SetUp();
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no display";
-        xdotool_ = QStandardPaths::findExecutable("xdotool");
-        if (xdotool_.isEmpty()) GTEST_SKIP() << "xdotool not installed";
-        env_.insert("QT_QPA_PLATFORM", "xcb");
-    }
-
-    // Finds the window by its caption and gives it the keyboard.
-    bool focusWindow(const QString& caption) {
-        QProcess p;
-        for (int i = 0; i < 100; ++i) {
-            p.start(xdotool_, {"search", "--name", QRegularExpression::escape(caption)});
-            p.waitForFinished(5000);
-            window_ = QString::fromUtf8(p.readAllStandardOutput()).split('\n').first().trimmed();
-            if (!window_.isEmpty()) break;
-            QThread::msleep(50);
-        }
-        if (window_.isEmpty()) return false;
-        p.start(xdotool_, {"windowfocus", "--sync", window_});
-        return p.waitForFinished(5000) && p.exitCode() == 0;
-    }
-
-    void keys(const QStringList& names) {
-        QProcess p;
-        p.start(xdotool_, QStringList{"key", "--delay", "60"} + names);
-        ASSERT_TRUE(p.waitForFinished(10000));
-    }
-
-    void type(const QString& text) {
-        QProcess p;
-        p.start(xdotool_, {"type", "--delay", "60", text});
-        ASSERT_TRUE(p.waitForFinished(10000));
-    }
-
     std::string log() { return readAll(root_ + "captions.log").toStdString(); }
 
     // The window's caption is now `text` (the last one it showed).
@@ -57,8 +20,6 @@ protected:
             },
             10000);
     }
-
-    QString xdotool_, window_;
 };
 
 TEST_F(Keys, ArrowsWalkAcrossSiblingFoldersAndF3Filters) {
@@ -67,7 +28,7 @@ TEST_F(Keys, ArrowsWalkAcrossSiblingFoldersAndF3Filters) {
         touch(root_ + f);
     startFirst({root_ + "arbol/2015/a.jpg"});
     ASSERT_TRUE(captionSeen(caption(root_ + "arbol/2015/a.jpg")));
-    ASSERT_TRUE(focusWindow("Telvarin© Graphic Viewer (" + root_ + "arbol/2015/a.jpg)"));
+    ASSERT_TRUE(focus(findWindow(caption(root_ + "arbol/2015/a.jpg"))));
 
     keys({"Down", "Down", "Down"});
     EXPECT_TRUE(captionSeen(caption(root_ + "arbol/2015/b.jpg"))) << log();

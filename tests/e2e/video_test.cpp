@@ -35,38 +35,17 @@ int barOf(QRgb c) {
 }
 constexpr int kBars = 6;
 
-class VideoE2e : public TwoInstances {
+class VideoE2e : public OnDisplay {
 protected:
     void SetUp() override {
-        TwoInstances::SetUp();
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no display";
-        xdotool_ = QStandardPaths::findExecutable("xdotool");
+        OnDisplay::SetUp();
+        if (IsSkipped()) return;
         import_ = QStandardPaths::findExecutable("import");
         gst_ = QStandardPaths::findExecutable("gst-launch-1.0");
-        if (xdotool_.isEmpty() || import_.isEmpty() || gst_.isEmpty())
-            GTEST_SKIP() << "xdotool, import or gst-launch-1.0 not installed";
-        env_.insert("QT_QPA_PLATFORM", "xcb");
+        if (import_.isEmpty() || gst_.isEmpty()) GTEST_SKIP() << "import or gst-launch-1.0 not installed";
         env_.insert("TELVARIN_STATUS_LOG", root_ + "status.log");
         // No offer to install at start: its box would take the keys.
         writeSettings("[QWXSettings]\nASK_INSTALL=0\n");
-    }
-
-    QString run(const QString& program, const QStringList& args) {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-
-    QString findWindow(const QString& name) {
-        QString id;
-        waitFor([&] {
-            id = run(xdotool_, {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(name) + "$"})
-                     .split('\n')
-                     .first();
-            return !id.isEmpty();
-        }, 15000);
-        return id;
     }
 
     // How many of the test pattern's bars cover at least a few hundred
@@ -105,7 +84,7 @@ protected:
         return found;
     }
 
-    QString xdotool_, import_, gst_;
+    QString import_, gst_;
 };
 
 TEST_F(VideoE2e, EncryptedClipPlaysAfterThePasswordAndLeavesNoPlainCopy) {
@@ -131,11 +110,11 @@ TEST_F(VideoE2e, EncryptedClipPlaysAfterThePasswordAndLeavesNoPlainCopy) {
     ASSERT_FALSE(QFile::exists(media + "clip.avi"));
 
     startFirst({media + "clip.avi_"});
-    const QString prompt = findWindow("Desencriptar Archivo");
+    const QString prompt = findWindow("Desencriptar Archivo", 15000);
     ASSERT_FALSE(prompt.isEmpty()) << "the decryption prompt; status: " << readAll(root_ + "status.log").toStdString();
-    run(xdotool_, {"windowfocus", "--sync", prompt});
-    run(xdotool_, {"type", "--delay", "40", "clave"});
-    run(xdotool_, {"key", "Return"});
+    ASSERT_TRUE(focus(prompt));
+    type("clave");
+    keys({"Return"});
 
     // Opened by the player: the status line gets the clip's details.
     const QRegularExpression details(R"(^Video \(320x240  0:0[23]\) \(Size=\d+k\)$)");
@@ -144,7 +123,7 @@ TEST_F(VideoE2e, EncryptedClipPlaysAfterThePasswordAndLeavesNoPlainCopy) {
             if (details.match(line).hasMatch()) return true;
         return false;
     }, 30000)) << readAll(root_ + "status.log").toStdString();
-    const QString main = findWindow(caption(media + "clip.avi_"));
+    const QString main = findWindow(caption(media + "clip.avi_"), 15000);
     ASSERT_FALSE(main.isEmpty());
     int shown = 0;
     EXPECT_TRUE(waitFor([&] { return (shown = barsShown(main)) == kBars; }, 20000))

@@ -14,40 +14,20 @@
 namespace telvarin::e2e {
 namespace {
 
-class Viewing : public TwoInstances {
+class Viewing : public OnDisplay {
 protected:
     void SetUp() override {
-        TwoInstances::SetUp();
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no display";
-        xdotool_ = QStandardPaths::findExecutable("xdotool");
+        OnDisplay::SetUp();
+        if (IsSkipped()) return;
         import_ = QStandardPaths::findExecutable("import");
-        if (xdotool_.isEmpty() || import_.isEmpty()) GTEST_SKIP() << "xdotool or import not installed";
-        env_.insert("QT_QPA_PLATFORM", "xcb");
+        if (import_.isEmpty()) GTEST_SKIP() << "import not installed";
         env_.insert("TELVARIN_STATUS_LOG", root_ + "status.log");
-    }
-
-    QString xdotool(const QStringList& args) {
-        QProcess p;
-        p.start(xdotool_, args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-
-    QString findWindow(const QString& name) {
-        for (int i = 0; i < 200; ++i) {
-            const QString id = xdotool({"search", "--name", QRegularExpression::escape(name)}).split('\n').first();
-            if (!id.isEmpty()) return id;
-            QThread::msleep(50);
-        }
-        return {};
     }
 
     // The window's picture area as on screen.
     QImage grab(const QString& window) {
         const QString shot = root_ + "shot.png";
-        QProcess p;
-        p.start(import_, {"-window", window, shot});
-        p.waitForFinished(10000);
+        run(import_, {"-window", window, shot});
         return QImage(shot).copy(0, 0, 600, 380);
     }
 
@@ -58,7 +38,7 @@ protected:
         }, 10000);
     }
 
-    QString xdotool_, import_;
+    QString import_;
 };
 
 TEST_F(Viewing, PlainAndEncryptedPictureShowTheSame) {
@@ -75,18 +55,17 @@ TEST_F(Viewing, PlainAndEncryptedPictureShowTheSame) {
     startFirst({root_ + "fotos2/a.jpg"});
     const QString size = QStringLiteral("(Size=%1k)").arg(QFileInfo(root_ + "fotos2/a.jpg").size() / 1024);
     ASSERT_TRUE(statusNow("Imagen (1600x1200) " + size + " Ajustada")) << readAll(root_ + "status.log").toStdString();
-    const QString main = findWindow("Telvarin© Graphic Viewer (" + root_ + "fotos2/a.jpg)");
+    const QString main = findWindow(caption(root_ + "fotos2/a.jpg"));
     ASSERT_FALSE(main.isEmpty());
     QThread::msleep(300);
     const QImage plain = grab(main);
 
-    xdotool({"windowfocus", "--sync", main});
-    xdotool({"key", "Down"});
+    press(main, "Down");
     const QString prompt = findWindow("Desencriptar Archivo");
     ASSERT_FALSE(prompt.isEmpty()) << "the decryption prompt";
-    xdotool({"windowfocus", "--sync", prompt});
-    xdotool({"type", "--delay", "40", "clave"});
-    xdotool({"key", "Return"});
+    ASSERT_TRUE(focus(prompt));
+    type("clave");
+    keys({"Return"});
     EXPECT_TRUE(statusNow("Imagen (1600x1200) " +
                           QStringLiteral("(Size=%1k)").arg(QFileInfo(root_ + "fotos2/b.jpg_").size() / 1024) +
                           " Ajustada"))
