@@ -763,6 +763,14 @@ OpenResult OpenContainer(const std::string& path, const Password& password)
 
 OpenResult ReadContainerInfo(const ByteSource& source) { return TrailerOnly(source); }
 
+std::optional<uint64_t> PlainLengthOf(const ByteSource& source, const Password& password)
+{
+    const OpenResult trailer = TrailerOnly(source);
+    if (!trailer.hasTrailer) return std::nullopt;
+    KeySchedule ks;
+    return PlainLength(source, MakeKey(ks, password), trailer.payloadBytes);
+}
+
 OpenResult DecryptContainer(const ByteSource& source, const Password& password, const Sink& sink,
                             const Progress& progress)
 {

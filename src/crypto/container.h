@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,16 @@ OpenResult OpenContainerBytes(const uint8_t* data, std::size_t size, const Passw
 
 // The trailer alone (no password needed).
 OpenResult ReadContainerInfo(const ByteSource& source);
+
+// How many plain bytes the checksum pass would hand over with password: the
+// payload less the pad count found in its last block and the count's byte
+// (the whole payload for a password that makes no key). Reads the trailer's
+// place and the last block only, so it answers at once whatever the size; it
+// cannot tell a wrong password, which gives some other length or nothing.
+// Nothing for a file shorter than the trailer or a count that runs past the
+// payload (a wrong password or damage: never a match). Throws FileError when
+// the source cannot be read.
+std::optional<uint64_t> PlainLengthOf(const ByteSource& source, const Password& password);
 
 // Streams the plain bytes of a container to sink (null: verify only) in
 // bounded memory. The bytes handed over are those OpenContainer would give,

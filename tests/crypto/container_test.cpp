@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,49 @@ TEST(Container, StreamingAgreesWithInMemoryOnDamage)
             EXPECT_EQ(streamed, m.plain) << c.name;
         }
     }
+}
+
+// The plain length read from the trailer and the last block is the length
+// the checksum pass hands over: for every size with the right password, and
+// whenever it gives one for a wrong password or a damaged file.
+TEST(Container, PlainLengthIsWhatTheChecksumPassHandsOver)
+{
+    const auto good = WholeFileContainer(Pattern(45, 3), kPassword);
+    auto flipped = good;
+    flipped[40] ^= 0x40; // the last block: its pad count is garbled
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        Password pw;
+        std::optional<uint64_t> plain = std::nullopt; // known: the right password
+    };
+    std::vector<Case> cases = {
+        {"wrong_password", good, kOther},
+        {"payload_not_whole_blocks", std::vector<uint8_t>(good.begin() + 3, good.end()), kPassword},
+        {"trailer_only", std::vector<uint8_t>(good.end() - kTrailerBytes, good.end()), kPassword},
+        {"weak_key", good, Password::FromCp1252("weak50582")},
+        {"garbled_last_block", flipped, kPassword},
+    };
+    const std::size_t sizes[] = {0, 1, 7, 8, 9, 4096, kChunkBytes + 3};
+    for (std::size_t n : sizes)
+        cases.push_back({"right_password", WholeFileContainer(Pattern(n, n), kPassword), kPassword, n});
+
+    for (const auto& c : cases) {
+        MemorySource source(c.file.data(), c.file.size());
+        const auto pass = DecryptContainer(source, c.pw, Sink());
+        const auto length = PlainLengthOf(source, c.pw);
+        if (c.plain) {
+            EXPECT_TRUE(pass.checksumMatched) << c.name;
+            EXPECT_EQ(length, c.plain) << c.name << " " << *c.plain;
+        }
+        if (length) {
+            EXPECT_EQ(*length, pass.plainBytes) << c.name;
+        } else {
+            EXPECT_FALSE(pass.checksumMatched) << c.name;
+        }
+    }
+    const auto shortFile = std::vector<uint8_t>(good.end() - 300, good.end());
+    EXPECT_FALSE(PlainLengthOf(MemorySource(shortFile.data(), shortFile.size()), kPassword).has_value());
 }
 
 TEST(Container, WrongPasswordLeavesTheFileByteForByte)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -109,6 +111,20 @@ TEST_F(AsyncDecrypt, FullDiskLeavesNothing) {
     EXPECT_EQ(w.failure(), Failure::TargetFailed);
     EXPECT_FALSE(w.error().isEmpty());
     EXPECT_FALSE(exists(at("full.avi")));
+}
+
+// A container opened by the caller, who plays it while the run checks it:
+// the run checks that very file, not whatever the name holds by then.
+TEST_F(AsyncDecrypt, ChecksTheContainerItIsGiven) {
+    auto given = std::make_shared<FileSource>(platform::encodePath(video_).toStdString());
+    const QString other = encryptedFile(dir_.path(), "other.avi", Pattern(1000, 9), "otra");
+    ASSERT_EQ(::rename(platform::encodePath(other).constData(), platform::encodePath(video_).constData()), 0);
+    TAsyncDecryptFile w(video_, QString(), Password::FromCp1252(kClave));
+    w.useOpenContainer(given);
+    runToEnd(w);
+    EXPECT_EQ(w.failure(), Failure::None);
+    EXPECT_EQ(w.plainBytes(), plain_.size());
+    EXPECT_EQ(w.openSource(), given);
 }
 
 TEST_F(AsyncDecrypt, CancelledRunLeavesNothing) {

@@ -47,7 +47,7 @@ void TAsyncDecryptFile::run() {
     }
     std::shared_ptr<FileSource> source;
     try {
-        source = std::make_shared<FileSource>(path);
+        source = given_ ? given_ : std::make_shared<FileSource>(path);
         const Progress stopWhenAsked = [this](uint64_t, uint64_t) {
             if (cancel_.load(std::memory_order_relaxed)) throw Stop{};
         };

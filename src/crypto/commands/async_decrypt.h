@@ -13,7 +13,10 @@
 //
 // Without a target (playing from memory) the container stays open after the
 // run (openSource()), so that what is played is the very file that was
-// checked.
+// checked. A caller that plays while the check runs opens the container
+// itself and hands it over (useOpenContainer): the run then checks the file
+// being played. The container is only read (pread), so the two threads may
+// read it at once.
 //
 // Life: created with its inputs, Start(), then finished() is polled; the
 // outputs are read after finished() is true, on the thread that created it.
@@ -54,6 +57,10 @@ public:
     TAsyncDecryptFile(const TAsyncDecryptFile&) = delete;
     TAsyncDecryptFile& operator=(const TAsyncDecryptFile&) = delete;
 
+    // The container to check, already open, instead of opening the source
+    // path; before Start().
+    void useOpenContainer(std::shared_ptr<FileSource> container) { given_ = std::move(container); }
+
     void Start();
     bool finished() const { return finished_.load(std::memory_order_acquire); }
     void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
@@ -90,6 +97,7 @@ private:
     std::uint64_t plainBytes_ = 0;
     QString error_;
     std::shared_ptr<FileSource> source_;
+    std::shared_ptr<FileSource> given_;
 };
 
 } // namespace telvarin::crypto

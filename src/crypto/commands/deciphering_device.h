@@ -8,9 +8,10 @@
 // window (kWindowBytes) that is wiped when it is replaced and when the
 // device goes; memory stays at that whatever the file's size.
 //
-// Give it a container whose checksum has already matched with the password
-// (TAsyncDecryptFile's check-only run, which keeps the file open): the device
-// itself cannot tell a wrong password. A container that changes afterwards
+// The device itself cannot tell a wrong password: whoever plays it has the
+// container's checksum checked with the same password (TAsyncDecryptFile's
+// check-only run on this very container, before or while it is read) and
+// stops playing on a mismatch. A container that changes after it was opened
 // (size or modification time) makes every later read fail.
 //
 // Thread: one thread at a time.
@@ -33,7 +34,8 @@ class DecipheringDevice final : public QIODevice {
 public:
     static constexpr std::size_t kWindowBytes = 64 * 1024;  // a multiple of the block size
 
-    // plainBytes: the plain length the checksum pass reported.
+    // plainBytes: the plain length (PlainLengthOf, or what the checksum pass
+    // reported).
     DecipheringDevice(std::shared_ptr<const FileSource> container, const Password& password, std::uint64_t plainBytes,
                       QObject* parent = nullptr);
     ~DecipheringDevice() override;
