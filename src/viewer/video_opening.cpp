@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <exception>
+
 #include "browser/listing.h"
 #include "crypto/commands/async_decrypt.h"
 #include "crypto/commands/deciphering_device.h"
@@ -139,16 +141,24 @@ bool VideoOpener::decryptAndPlay(const QString& path, Target target) {
     ShowWait(WaitMode::Decrypt);
     const int openingsAtStart = ports_.openings();
     auto worker = std::make_unique<crypto::TAsyncDecryptFile>(path, temporary, crypto_.folderPassword);
+    if (target == Target::Memory) playWhileChecking(path, *worker);
     writing_ = temporary;
     worker->Start();
-    const bool ended = waitForWorker(*worker);
+    const bool ended = waitForWorker(*worker, openingsAtStart);
     writing_.clear();
     ShowWait(WaitMode::Off);
+    const bool playing = holdsUnchecked(openingsAtStart);
+    const bool fallbackWaiting = playing && unchecked_->fallbackWaiting;
+    // Anything but a match for the entry still looked at leaves nothing of
+    // it in the player.
+    const bool current = ended && ports_.openings() == openingsAtStart && selectedPath() == path;
+    if (!current || !worker->ok()) dropUnchecked(openingsAtStart);
+    else if (unchecked_ && unchecked_->opening == openingsAtStart) unchecked_.reset();
     if (!ended) return false;
     // Another entry opened while this one was decrypted: that one is what
-    // the user looks at now, and this result is dropped unseen (a file
-    // written for it is left to the sweep).
-    if (ports_.openings() != openingsAtStart || selectedPath() != path) return false;
+    // the user looks at now, and this result is dropped unseen (the worker
+    // was cancelled when it began).
+    if (!current) return false;
 
     crypto_.fileDescription = QString::fromStdString(text::fromCp1252(worker->description()));
     crypto_.noDecryptMark = worker->noDecrypt();
@@ -164,11 +174,20 @@ bool VideoOpener::decryptAndPlay(const QString& path, Target target) {
         return false;
     }
     if (!player_) return true;
+    if (playing) {
+        // The player could not open the medium while it was checked; now
+        // that the password is known to be right, the file may be written.
+        if (fallbackWaiting)
+            QMetaObject::invokeMethod(this, [this, path] { fallBackToTemporaryFile(path); }, Qt::QueuedConnection);
+        return true;
+    }
     fellBack_ = target == Target::TemporaryFile;
     if (target == Target::TemporaryFile) {
         player_->setUrl(temporary);
         return true;
     }
+    // Not handed over before the check (the container could not be opened
+    // then): the checked container now.
     auto device = std::make_unique<crypto::DecipheringDevice>(worker->openSource(), crypto_.folderPassword,
                                                               worker->plainBytes());
     if (!device->open(QIODevice::ReadOnly)) {
@@ -180,12 +199,58 @@ bool VideoOpener::decryptAndPlay(const QString& path, Target target) {
     return true;
 }
 
-bool VideoOpener::waitForWorker(crypto::TAsyncDecryptFile& worker) {
+void VideoOpener::playWhileChecking(const QString& path, crypto::TAsyncDecryptFile& worker) {
+    if (!player_) return;
+    std::shared_ptr<crypto::FileSource> container;
+    std::optional<std::uint64_t> plainBytes;
+    try {
+        // Opening never waits (no FIFO, no device) and the length costs the
+        // trailer and one block, so this thread is not held.
+        container = std::make_shared<crypto::FileSource>(platform::encodePath(path).toStdString());
+        plainBytes = crypto::PlainLengthOf(*container, crypto_.folderPassword);
+    } catch (const std::exception&) {
+        return;  // the worker meets the same failure and the status line says it
+    }
+    if (!plainBytes) return;  // a count past the data: never a match
+    auto device = std::make_unique<crypto::DecipheringDevice>(container, crypto_.folderPassword, *plainBytes);
+    if (!device->open(QIODevice::ReadOnly)) return;
+    worker.useOpenContainer(container);
+    unchecked_ = Unchecked{path, ports_.openings(), false};
+    fellBack_ = false;
+    player_->setSourceDevice(path, std::move(device));
+}
+
+bool VideoOpener::holdsUnchecked(int opening) const {
+    return unchecked_ && unchecked_->opening == opening && player_ && player_->playsFromDevice() &&
+           player_->url() == unchecked_->path;
+}
+
+void VideoOpener::dropUnchecked(int opening) {
+    if (holdsUnchecked(opening)) {
+        player_->stop();
+        player_->setUrl(QString());
+        window_.setPlayerPanelVisible(false);
+        details_.clear();
+    }
+    if (unchecked_ && unchecked_->opening == opening) unchecked_.reset();
+}
+
+bool VideoOpener::waitForWorker(crypto::TAsyncDecryptFile& worker, int opening) {
     QEventLoop wait;
     QTimer look;
     look.setInterval(kWorkerLookMs);
     connect(&look, &QTimer::timeout, &wait, [&] {
-        if (worker.finished()) wait.quit();
+        if (worker.finished()) {
+            // A medium that failed its check stops now, even while another
+            // event loop runs on top of this one.
+            if (!worker.ok()) dropUnchecked(opening);
+            wait.quit();
+        } else if (ports_.openings() != opening) {
+            // A newer opening: this one gives way, and what it handed the
+            // player unchecked goes.
+            worker.Cancel();
+            dropUnchecked(opening);
+        }
     });
     look.start();
     if (!worker.finished()) wait.exec();
@@ -241,16 +306,27 @@ void VideoOpener::LayoutPlayer() {
 
 void VideoOpener::WMPOpenStateChange(int newState) {
     if (!player_) return;
+    // The medium of the opening under way, still being checked.
+    const bool unchecked = holdsUnchecked(ports_.openings());
     if (newState == platform::kOpenUndefined && player_->playsFromDevice() && !fellBack_ &&
         view_.contentKind == ContentKind::Video) {
+        fellBack_ = true;
+        // While the check runs, the failure may be a wrong password's
+        // garbage: the fallback waits for the verdict, so that a wrong
+        // password never writes a file nor ends as a player's failure.
+        if (unchecked) {
+            unchecked_->fallbackWaiting = true;
+            return;
+        }
         // Not playable from memory: the same entry from a temporary file,
         // once the player's own event is over.
         const QString path = player_->url();
-        fellBack_ = true;
         QMetaObject::invokeMethod(this, [this, path] { fallBackToTemporaryFile(path); }, Qt::QueuedConnection);
         return;
     }
     if (newState != platform::kOpenMediaOpen) return;
+    // The video is on screen: the spinner of its check gives way to it.
+    if (unchecked && waitMode_ == WaitMode::Decrypt) ShowWait(WaitMode::Off);
     window_.setPlayerPanelVisible(true);
     player_->setVolume(100);
     player_->play();

@@ -4,10 +4,14 @@
 // player's events (open: set-up and the status line; end: replay) and the
 // panel's layout.
 //
-// An encrypted video is checked (its checksum, with the remembered password)
-// on a worker thread while this thread keeps handling events, then played
-// from memory: a DecipheringDevice reads the still-open container and
-// deciphers what the player asks for, and nothing plain reaches the disk.
+// An encrypted video is played from memory at once: a DecipheringDevice
+// reads the container and deciphers what the player asks for, and nothing
+// plain reaches the disk. Its checksum (with the remembered password) is
+// checked meanwhile on a worker thread, on the very container played, while
+// this thread keeps handling events. Until the check has matched, the medium
+// is on probation: a mismatch (or any other failure of the check) stops and
+// unloads it at once, and whatever the player reports meanwhile that would
+// lead elsewhere (it cannot open the medium) waits for the check's verdict.
 // When the player cannot open a medium from memory, the same entry is opened
 // from a temporary file instead: decrypted by the worker into the private
 // folder (TempNameFor), played from there and removed by the sweep.
@@ -27,6 +31,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "viewer/wait_spinner.h"
 
@@ -123,9 +128,19 @@ private:
     // The decryption of `path` for playing, with the wait; false when nothing
     // is to be played (wrong password, failure: already reported).
     bool decryptAndPlay(const QString& path, Target target);
+    // Hands the player the container of `path` before the check, and the
+    // worker that very container; nothing when the container cannot be
+    // opened or its length already shows a wrong password (the check then
+    // says why, and nothing is played early).
+    void playWhileChecking(const QString& path, crypto::TAsyncDecryptFile& worker);
     // Waits for the worker while handling events; false when the event loop
-    // was asked to end first (the worker is then cancelled).
-    bool waitForWorker(crypto::TAsyncDecryptFile& worker);
+    // was asked to end first (the worker is then cancelled). `opening` is the
+    // opening that started the worker: a newer one cancels it.
+    bool waitForWorker(crypto::TAsyncDecryptFile& worker, int opening);
+    // The player stopped and emptied when it still holds the unchecked
+    // medium of `opening`; the probation of `opening` ends either way.
+    void dropUnchecked(int opening);
+    bool holdsUnchecked(int opening) const;
     void fallBackToTemporaryFile(const QString& path);
     QString selectedPath() const;
     // " (WxH  m:ss) (Size=...)" of the medium held.
@@ -144,6 +159,13 @@ private:
     WaitMode waitMode_ = WaitMode::Off;
     int spinnerPosition_ = 0;       // kept across showings
     QString writing_;               // the temporary file a worker is writing
+    // The medium handed to the player while its check runs.
+    struct Unchecked {
+        QString path;
+        int opening = 0;               // ports_.openings() of the opening that handed it
+        bool fallbackWaiting = false;  // the player could not open it: the fallback waits for the check
+    };
+    std::optional<Unchecked> unchecked_;
     bool fellBack_ = false;         // the medium held already fell back to a file
     QString statusBase_;            // the status line before the details were appended
     QString details_;               // the details appended at "open"; empty: none yet

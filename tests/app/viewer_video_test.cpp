@@ -1,11 +1,14 @@
 // Videos through the controller, with a scripted player: the settle delay and
 // what cancels it, the set-up on "open", the replay, encrypted videos played
-// from memory (or from a temporary file when the player cannot), wrong
-// passwords, a full disk, and the temporary files' sweep.
+// from memory while their check runs (or from a temporary file when the
+// player cannot), wrong passwords, a full disk, and the temporary files'
+// sweep.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -49,6 +52,7 @@ public:
         MediaPlayer::setSourceDevice(path, std::move(d));
         state = platform::kPlayUndefined;
         calls << "device:" + path;
+        if (auto hook = std::exchange(onDevice, nullptr)) hook();
     }
     int openState() const override { return open; }
     int playState() const override { return state; }
@@ -68,6 +72,7 @@ public:
     QString durationString() const override { return url().isEmpty() ? QString() : duration; }
 
     QStringList calls;
+    std::function<void()> onDevice;  // once, after the next device was handed over
     QIODevice* device = nullptr;
     int state = platform::kPlayUndefined;
     int open = platform::kOpenUndefined;
@@ -113,6 +118,7 @@ protected:
                           .outcome,
                       crypto::CryptOutcome::Done);
         }
+        makeFiles();
         start_.args = {folder_ + "a.jpg"};
         writeSettings("[QWXSettings]\nIgnorateFileEXT=.DAT\n");  // sound files listed
         v_ = started();
@@ -129,6 +135,36 @@ protected:
     // this returns.
     void select(const QString& name) { v_->folderBrowser().OpenPath(folder_ + name); }
 
+    // Files of a test of its own, made before the program starts (a file
+    // made later would re-list the folder under the opening).
+    virtual void makeFiles() {}
+
+    // A file big enough that its check is still running when the player's
+    // first events, posted as it gets the device, are handled.
+    void makeLongClip(const char* name, const char* password) {
+        const std::string path = QFile::encodeName(folder_ + name).toStdString();
+        QFile f(folder_ + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const std::vector<uint8_t> block = bytesOf(1 << 20);
+        for (int i = 0; i < 24; ++i)
+            f.write(reinterpret_cast<const char*>(block.data()), static_cast<qint64>(block.size()));
+        f.close();
+        const auto key = crypto::Password::FromCp1252(password);
+        ASSERT_EQ(crypto::CryptFile(path, key, crypto::Direction::Encrypt, false).outcome, crypto::CryptOutcome::Done);
+    }
+    // The player reports `openState` as soon as it gets a device, while the
+    // opening still waits for the check; what the opening's wait looked like
+    // then is kept.
+    void reportOnDevice(int openState) {
+        player_.onDevice = [this, openState] {
+            QTimer::singleShot(0, v_.get(), [this, openState] {
+                waitWhenReported_ = v_->video().waitMode();
+                player_.report(openState);
+                playsWhenReported_ = player_.plays;
+            });
+        };
+    }
+
     QStringList privateFiles() const {
         QStringList out;
         for (QDirIterator it(root_ + "run/telvarin", QDir::Files | QDir::Hidden); it.hasNext();) out << it.next();
@@ -141,6 +177,8 @@ protected:
     std::vector<uint8_t> plain_;
     ScriptedPlayer player_;
     std::unique_ptr<Viewer> v_;
+    viewer::WaitMode waitWhenReported_ = viewer::WaitMode::Off;
+    int playsWhenReported_ = -1;
 };
 
 TEST_F(Video, OpensAfterTheSettleAndSetsUpOnOpen) {
@@ -220,16 +258,89 @@ TEST_F(Video, EncryptedPlaysFromMemoryWithNothingOnDisk) {
     EXPECT_TRUE(window_.status.startsWith("Video (64x48  0:01) (Size=195k)")) << window_.status.toStdString();
 }
 
-TEST_F(Video, WrongPasswordPlaysNothingAndTheNextAsksAgain) {
-    window_.decryptAnswers = {ok("clave"), ok("clave")};
-    select("f.avi_");
-    EXPECT_TRUE(player_.calls.isEmpty());
-    EXPECT_EQ(window_.status, "Password olvidado");
-    EXPECT_TRUE(v_->state().crypto.folderPassword.empty());
-    EXPECT_TRUE(v_->state().crypto.wrongPassword);
+// With a right (g) and a wrong (h) password, long enough to be checked
+// while the player's first events are handled.
+class LongVideo : public Video {
+protected:
+    void makeFiles() override {
+        makeLongClip("g.avi", "clave");
+        makeLongClip("h.avi", "otra");
+    }
+};
+
+// The video plays while its check still runs: it is handed over before the
+// check and starts on "open", the spinner giving way to it.
+TEST_F(LongVideo, RightPasswordPlaysBeforeTheCheckEnds) {
+    window_.decryptAnswers = {ok("clave")};
+    reportOnDevice(platform::kOpenMediaOpen);
+    select("g.avi_");
+    EXPECT_EQ(waitWhenReported_, viewer::WaitMode::Decrypt) << "the check was still running";
+    EXPECT_EQ(playsWhenReported_, 1);
+    EXPECT_FALSE(window_.video.waitShown);
+    EXPECT_TRUE(window_.video.playerPanel);
+    EXPECT_EQ(player_.calls, QStringList{"device:" + folder_ + "g.avi_"}) << "nothing more once the check matched";
+    EXPECT_EQ(player_.state, platform::kPlayPlaying);
+    EXPECT_EQ(window_.hint, "Archivo Encriptado\nPassword OK!");
+    EXPECT_TRUE(window_.status.startsWith("Video (64x48  0:01) ")) << window_.status.toStdString();
+    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(", ").toStdString();
+}
+
+// A wrong password ends as it always did, whatever the player made of the
+// garbage meanwhile: the medium stopped and unloaded, the password
+// forgotten, no file written, and the next encrypted file asks again.
+TEST_F(LongVideo, WrongPasswordUnloadsForgetsAndWritesNothing) {
+    const struct {
+        const char* name;
+        int reported;  // -1: the player says nothing during the check
+    } cases[] = {
+        {"player silent", -1},
+        {"player opened the garbage", platform::kOpenMediaOpen},
+        {"player failed on the garbage", platform::kOpenUndefined},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player_.calls.clear();
+        player_.open = platform::kOpenUndefined;
+        window_.video.playerPanel = false;
+        window_.decryptAnswers = {ok("clave")};
+        if (c.reported >= 0) reportOnDevice(c.reported);
+        select("a.jpg");
+        player_.calls.clear();
+        select("h.avi_");
+        QTest::qWait(100);  // a fallback would have been queued by now
+        EXPECT_EQ(player_.calls, (QStringList{"device:" + folder_ + "h.avi_", "url:"}));
+        EXPECT_NE(player_.state, platform::kPlayPlaying);
+        EXPECT_TRUE(player_.url().isEmpty());
+        EXPECT_FALSE(window_.video.playerPanel);
+        EXPECT_EQ(window_.status, "Password olvidado");
+        EXPECT_TRUE(v_->state().crypto.folderPassword.empty());
+        EXPECT_TRUE(v_->state().crypto.wrongPassword);
+        EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(", ").toStdString();
+        EXPECT_EQ(v_->video().waitMode(), viewer::WaitMode::Off);
+    }
+    window_.decryptAnswers = {ok("clave")};
     select("e.avi_");
-    EXPECT_EQ(window_.calls.count("decrypt prompt"), 2);
-    EXPECT_EQ(player_.calls, QStringList{"device:" + folder_ + "e.avi_"});
+    EXPECT_EQ(window_.calls.count("decrypt prompt"), 4);
+    EXPECT_EQ(player_.calls.last(), "device:" + folder_ + "e.avi_");
+}
+
+// The player fails on the medium while it is checked: the fallback to a
+// temporary file waits for the check, and comes once the check matched.
+TEST_F(LongVideo, PlayerFailureDuringTheCheckWaitsForIt) {
+    window_.decryptAnswers = {ok("clave")};
+    reportOnDevice(platform::kOpenUndefined);
+    select("g.avi_");
+    EXPECT_EQ(waitWhenReported_, viewer::WaitMode::Decrypt) << "reported while the check was running";
+    EXPECT_EQ(player_.calls, QStringList{"device:" + folder_ + "g.avi_"}) << "nothing written before the match";
+    EXPECT_TRUE(privateFiles().isEmpty()) << privateFiles().join(", ").toStdString();
+    QTest::qWait(50);
+    while (v_->video().waitMode() != viewer::WaitMode::Off) QTest::qWait(20);
+    ASSERT_EQ(player_.calls.size(), 2);
+    const QString temporary = player_.calls[1].mid(4);
+    EXPECT_TRUE(temporary.startsWith(root_ + "run/telvarin/msidtf")) << temporary.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(temporary).constData(), &st), 0);
+    EXPECT_EQ(st.st_size, 24 << 20) << "the whole video, written after the match";
 }
 
 // A medium the player cannot open from memory comes from a private temporary
