@@ -1,8 +1,9 @@
 // The two ways of playing an encrypted video, one way per process, each
 // through the program's own pieces in the order the video opening uses them:
 //
-//   memory  the worker's checksum pass (no target), then the player reads a
-//           DecipheringDevice on the still-open container;
+//   memory  the player reads a DecipheringDevice on the container at once
+//           while the worker's checksum pass (no target) runs on that very
+//           container beside it;
 //   file    the worker's checksum pass and its writing pass into a new file
 //           of the private folder, then the player plays that file.
 //
@@ -163,17 +164,20 @@ int main(int argc, char** argv) {
 
     clock.start();
     crypto::TAsyncDecryptFile worker(path, target, key);
+    if (fromMemory) {
+        auto container = std::make_shared<crypto::FileSource>(platform::encodePath(path).toStdString());
+        const auto plainBytes = crypto::PlainLengthOf(*container, key);
+        if (!plainBytes) fail("the container's length shows a wrong password");
+        auto device = std::make_unique<crypto::DecipheringDevice>(container, key, *plainBytes);
+        if (!device->open(QIODevice::ReadOnly)) fail("the deciphering device did not open");
+        worker.useOpenContainer(container);
+        player->setSourceDevice(path, std::move(device));
+    }
     worker.Start();
     waitFor([&] { return worker.finished(); }, "the worker did not end");
     const qint64 decrypted = clock.elapsed();
     if (!worker.ok()) fail("the worker failed (wrong password?)");
-    if (fromMemory) {
-        auto device = std::make_unique<crypto::DecipheringDevice>(worker.openSource(), key, worker.plainBytes());
-        if (!device->open(QIODevice::ReadOnly)) fail("the deciphering device did not open");
-        player->setSourceDevice(path, std::move(device));
-    } else {
-        player->setUrl(target);
-    }
+    if (!fromMemory) player->setUrl(target);
     waitFor([&] { return frameAt >= 0; }, "no frame");
     const qint64 first = frameAt;
 
