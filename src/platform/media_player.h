@@ -53,6 +53,11 @@ public:
     explicit MediaPlayer(QObject* parent = nullptr) : QObject(parent) {}
     ~MediaPlayer() override = default;
 
+    // Gets ready to open a medium soon: a player made on first use loads its
+    // libraries now (a few hundred milliseconds, once), so that they are not
+    // loaded while the user waits for the first frame.
+    virtual void prepare() {}
+
     // The medium's path. Setting a path opens it asynchronously (open-state
     // events follow, 13 when ready); setting it empty unloads.
     virtual QString url() const { return url_; }

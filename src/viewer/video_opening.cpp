@@ -99,6 +99,9 @@ void VideoOpener::OpenVideo() {
             settle.quit();
         });
         second.start(static_cast<int>(left));
+        // The first video of a run loads the media libraries while the
+        // selection settles rather than after it; the spinner is drawn first.
+        if (player_) QTimer::singleShot(0, &settle, [this] { player_->prepare(); });
         settle.exec();  // also ends when the program is ending: then not settled
     }
     if (!settled || path.isEmpty() || selectedPath() != path || !ports_.windowVisible()) {

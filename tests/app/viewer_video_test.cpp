@@ -54,6 +54,7 @@ public:
         calls << "device:" + path;
         if (auto hook = std::exchange(onDevice, nullptr)) hook();
     }
+    void prepare() override { ++prepares; }
     int openState() const override { return open; }
     int playState() const override { return state; }
     // The player reports its open state.
@@ -77,6 +78,7 @@ public:
     int state = platform::kPlayUndefined;
     int open = platform::kOpenUndefined;
     int plays = 0;
+    int prepares = 0;
     int width = 64, height = 48;
     QString duration = "0:01";
 };
@@ -187,6 +189,7 @@ TEST_F(Video, OpensAfterTheSettleAndSetsUpOnOpen) {
     select("v1.avi");
     EXPECT_GE(t.elapsed(), 990) << "the selection settles for a second first";
     EXPECT_EQ(player_.calls, QStringList{"url:" + folder_ + "v1.avi"});
+    EXPECT_EQ(player_.prepares, 1) << "the player got ready while the selection settled";
     EXPECT_EQ(v_->state().view.contentKind, ContentKind::Video);
     EXPECT_EQ(window_.status, "Video");
     EXPECT_GE(window_.video.waitShowings, 1);

@@ -33,6 +33,10 @@ MediaPlayer& LazyMediaPlayer::real() {
     return *real_;
 }
 
+void LazyMediaPlayer::prepare() {
+    real();
+}
+
 QString LazyMediaPlayer::url() const {
     return real_ ? real_->url() : QString();
 }

@@ -25,6 +25,7 @@ public:
     // Whether the real player exists yet (tests, start-up figures).
     bool loaded() const { return real_ != nullptr; }
 
+    void prepare() override;
     QString url() const override;
     void setUrl(const QString& path) override;
     void setSourceDevice(const QString& path, std::unique_ptr<QIODevice> device) override;
