@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -31,24 +30,11 @@ bool gst(const QStringList& pipeline) {
     return p.waitForFinished(60000) && p.exitCode() == 0;
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
 class Player : public ViewerTest {
 protected:
     void SetUp() override {
         ViewerTest::SetUp();
-        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        QDir().mkpath(root_ + "run");
-        ::chmod(QFile::encodeName(root_ + "run").constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root_ + "run"));
+        runtime_.emplace(root_ + "run");
         folder_ = root_ + "media/";
         QDir().mkpath(folder_);
         touch(folder_ + "a.jpg");
@@ -73,10 +59,9 @@ protected:
         if (v_) v_->Shutdown();
         v_.reset();
         player_.reset();
-        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
     }
 
-    QByteArray oldRuntime_;
+    std::optional<PrivateRuntimeFolder> runtime_;
     QString folder_;
     QWidget panel_;
     std::unique_ptr<platform::MediaPlayer> player_;
@@ -103,18 +88,18 @@ TEST_F(Player, PlaysToTheEndAndAgainPlainOrEncrypted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         v_->folderBrowser().OpenPath(folder_ + c.name);
-        ASSERT_TRUE(waitUntil([&] { return player_->openState() == platform::kOpenMediaOpen; }))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player_->openState() == platform::kOpenMediaOpen; }, 15000))
             << "open state " << player_->openState();
         // The size comes with the first frame and some durations only once
         // the medium plays: the line is brought up to date as they arrive.
         const QRegularExpression status(c.status);
-        EXPECT_TRUE(waitUntil([&] { return status.match(window_.status).hasMatch(); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status.match(window_.status).hasMatch(); }, 5000))
             << window_.status.toStdString();
         EXPECT_EQ(player_->playsFromDevice(), c.fromMemory);
         EXPECT_EQ(player_->volume(), 100);
         // The end, then the replay from the start.
-        ASSERT_TRUE(waitUntil([&] { return player_->playState() == platform::kPlayMediaEnded; }));
-        ASSERT_TRUE(waitUntil([&] { return player_->playState() == platform::kPlayPlaying; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player_->playState() == platform::kPlayMediaEnded; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player_->playState() == platform::kPlayPlaying; }, 5000))
             << "played again after its end";
     }
     QDir privateFolder(root_ + "run/telvarin");

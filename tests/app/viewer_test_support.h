@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,26 @@
 #include "platform/ini_file.h"
 
 namespace telvarin::test {
+
+// XDG_RUNTIME_DIR pointed at a private folder (0700) of the test's own while
+// this lives: the temporary files and the request socket go there.
+class PrivateRuntimeFolder {
+public:
+    explicit PrivateRuntimeFolder(const QString& folder) : old_(qgetenv("XDG_RUNTIME_DIR")) {
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
+    ~PrivateRuntimeFolder() {
+        if (old_.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", old_);
+    }
+    PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+    PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+private:
+    QByteArray old_;
+};
 
 inline void touch(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -100,12 +100,7 @@ class Video : public ViewerTest {
 protected:
     void SetUp() override {
         ViewerTest::SetUp();
-        // A private run-time folder of this test's own: the temporary files
-        // and the request socket live there.
-        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        QDir().mkpath(root_ + "run");
-        ::chmod(QFile::encodeName(root_ + "run").constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root_ + "run"));
+        runtime_.emplace(root_ + "run");
         folder_ = root_ + "videos/";
         touch(folder_ + "a.jpg");
         for (const char* name : {"v1.avi", "v2.avi", "v3.avi", "v4.avi", "v5.avi", "song.mp3"}) touch(folder_ + name);
@@ -130,7 +125,6 @@ protected:
     void TearDown() override {
         if (v_) v_->Shutdown();
         v_.reset();
-        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
     }
 
     // Selects an entry; a video's opening (its waits included) is over when
@@ -174,7 +168,7 @@ protected:
         return out;
     }
 
-    QByteArray oldRuntime_;
+    std::optional<PrivateRuntimeFolder> runtime_;
     QString folder_;
     std::vector<uint8_t> plain_;
     ScriptedPlayer player_;
