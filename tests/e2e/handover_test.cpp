@@ -174,8 +174,16 @@ TEST_F(Handover, NameThatIsNotUtf8) {
     second.start("/bin/sh", {"-c", "exec \"$0\" \"$1fotos/$(printf 'caf\\351.jpg')\"", kExe, root_});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(waitFor([&] { return readAll(root_ + "captions.log").split('\n').count(shown) == 2; }, 10000))
-        << readAll(root_ + "captions.log").split('\n').count(shown) << "\n" << log();
+    // The window may write one caption more than once, so look for the
+    // café caption coming back after c.jpg's rather than counting lines.
+    const QString other = caption(root_ + "otra/c.jpg");
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QStringList lines = readAll(root_ + "captions.log").split('\n');
+            return lines.lastIndexOf(shown) > lines.lastIndexOf(other);
+        },
+        10000))
+        << log();
     endFirst();
     QFile ini(root_ + "cfg/Telvarin.ini");
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
