@@ -31,6 +31,20 @@ protected:
         return QImage(shot).copy(0, 0, 600, 380);
     }
 
+    // The picture area once painting has settled: two grabs in a row agree.
+    // A fixed pause was not enough on a loaded machine.
+    QImage settledGrab(const QString& window) {
+        QImage last = grab(window);
+        waitFor([&] {
+            QThread::msleep(100);
+            const QImage next = grab(window);
+            const bool same = next == last;
+            last = next;
+            return same;
+        }, 5000);
+        return last;
+    }
+
     bool statusNow(const QString& text) {
         return waitFor([&] {
             const QStringList lines = readAll(root_ + "status.log").split('\n', Qt::SkipEmptyParts);
@@ -57,8 +71,7 @@ TEST_F(Viewing, PlainAndEncryptedPictureShowTheSame) {
     ASSERT_TRUE(statusNow("Imagen (1600x1200) " + size + " Ajustada")) << readAll(root_ + "status.log").toStdString();
     const QString main = findWindow(caption(root_ + "fotos2/a.jpg"));
     ASSERT_FALSE(main.isEmpty());
-    QThread::msleep(300);
-    const QImage plain = grab(main);
+    const QImage plain = settledGrab(main);
 
     press(main, "Down");
     const QString prompt = findWindow("Desencriptar Archivo");
@@ -70,8 +83,7 @@ TEST_F(Viewing, PlainAndEncryptedPictureShowTheSame) {
                           QStringLiteral("(Size=%1k)").arg(QFileInfo(root_ + "fotos2/b.jpg_").size() / 1024) +
                           " Ajustada"))
         << readAll(root_ + "status.log").toStdString();
-    QThread::msleep(300);
-    const QImage encrypted = grab(main);
+    const QImage encrypted = settledGrab(main);
     ASSERT_EQ(plain.size(), encrypted.size());
     int differing = 0;
     for (int y = 0; y < plain.height(); ++y)
