@@ -1,6 +1,5 @@
 #include "editing/save_picture.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "fileio/file_copy.h"
 #include "fileio/file_ops.h"
 #include "metadata/exif_reader.h"
 
@@ -25,59 +25,15 @@ std::string Resolved(const std::string& path)
     return real ? std::string(real.get()) : path;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// A copy of `from` at `to`, which must not exist; false with errno set.
-bool CopyNew(const std::string& from, const std::string& to)
+// The backup at `backup`, never replacing a file of that name. Returns 0 or
+// the errno value of what failed (EEXIST: a file has that name).
+int MakeBackup(const std::string& picture, const std::string& backup)
 {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0) return false;
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, st.st_mode & 0777));
-    if (out.get() < 0) return false;
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        bool ok = n >= 0;
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out.get(), buf + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            ok = w > 0;
-            if (w == 0) errno = ENOSPC;
-            done += w > 0 ? w : 0;
-        }
-        if (!ok) {
-            const int err = errno;
-            ::unlink(to.c_str());
-            errno = err;
-            return false;
-        }
-        if (n == 0) return true;
-    }
-}
-
-// The backup at `backup`, never replacing a file of that name.
-bool MakeBackup(const std::string& picture, const std::string& backup)
-{
-    if (::link(picture.c_str(), backup.c_str()) == 0) return true;
-    if (errno == EEXIST) return false;
+    if (::link(picture.c_str(), backup.c_str()) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
     // No hard links here (FAT and the like, another file system, a link
     // the system protects): a real copy.
-    return CopyNew(picture, backup);
+    return fileops::CopyToNewName(picture, backup);
 }
 
 // Replaces the file's content crash-safely, keeping owner, group and mode.
@@ -122,7 +78,7 @@ SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> e
     const std::span<const std::uint8_t> bytes = old ? std::span<const std::uint8_t>(withMetadata) : encoded;
 
     const std::string backup = BackupPathOf(path);
-    if (!MakeBackup(file, backup)) return {SaveOutcome::BackupFailed, errno};
+    if (const int err = MakeBackup(file, backup); err != 0) return {SaveOutcome::BackupFailed, err};
     try {
         WriteOver(file, bytes);
     } catch (const fileops::FileError& e) {

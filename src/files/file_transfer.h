@@ -39,12 +39,10 @@ int RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char
 // (EACCES) or `to` is taken (EEXIST).
 int RenameEntry(const QString& from, const QString& to);
 
-// Copies the regular file `from` to the new name `to`, crash-safely as above.
-// The copy keeps the source's permission bits (the copy of a marked file is
-// marked) and its modification time. The source must stay unchanged while it
-// is copied (EAGAIN otherwise), and every byte must arrive (EIO otherwise).
-// On any failure nothing is left at `to` and no temporary file remains.
-// EISDIR / EINVAL: the source is a folder / not a regular file.
+// Copies the regular file `from` to the new name `to`, crash-safely as above
+// (fileops::CopyToNewName, which lists its errors). The copy keeps the
+// source's permission bits and modification time; on any failure nothing is
+// left at `to` and no temporary file remains.
 int CopyNoReplace(const QString& from, const QString& to, const Progress& progress = {});
 
 // Whether a move takes a marked source.
