@@ -179,12 +179,7 @@ public:
                 done_.wait(lock);
                 continue;
             }
-            const Task task = tasks_.front();
-            tasks_.pop_front();
-            lock.unlock();
-            Run(task);
-            lock.lock();
-            Finished(task);
+            RunFront(lock);
         }
     }
 
@@ -201,10 +196,16 @@ private:
                                       c.plan.crcLength);
     }
 
-    // With the mutex held.
-    void Finished(const Task& t)
+    // Takes the first queued slice and ciphers it with the mutex released;
+    // called and returns with the mutex held.
+    void RunFront(std::unique_lock<std::mutex>& lock)
     {
-        if (--t.chunk->pending == 0) done_.notify_all();
+        const Task task = tasks_.front();
+        tasks_.pop_front();
+        lock.unlock();
+        Run(task);
+        lock.lock();
+        if (--task.chunk->pending == 0) done_.notify_all();
     }
 
     void Work()
@@ -213,12 +214,7 @@ private:
         for (;;) {
             work_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
             if (stop_) return;
-            const Task task = tasks_.front();
-            tasks_.pop_front();
-            lock.unlock();
-            Run(task);
-            lock.lock();
-            Finished(task);
+            RunFront(lock);
         }
     }
 
