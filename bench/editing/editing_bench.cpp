@@ -24,10 +24,8 @@
 // $TELVARIN_BENCH_DIR (default /tmp/telvarin-editing-bench) and kept.
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -45,6 +43,7 @@
 #include "editing/jpeg_edit.h"
 #include "editing/save_picture.h"
 #include "formats/jpeg.h"
+#include "support/child_process.h"
 
 extern char** environ;
 
@@ -91,33 +90,17 @@ double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Starts argv with the given stdin and stdout (-1: inherited / /dev/null).
-pid_t spawn(const std::vector<std::string>& argv, int in, int out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
-    if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
+using bench::SpawnChild;
 
+// Waits for every child; true when all ended with status 0.
 bool waitAll(const std::vector<pid_t>& pids) {
     bool ok = true;
-    for (pid_t p : pids) {
-        int status = 0;
-        ok = ::waitpid(p, &status, 0) == p && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
-    }
+    for (pid_t p : pids) ok = bench::WaitChild(p).exitCode == 0 && ok;
     return ok;
 }
 
 void run(const std::vector<std::string>& argv) {
-    if (!waitAll({spawn(argv, -1, -1)})) {
+    if (bench::RunChild(argv).exitCode != 0) {
         std::fprintf(stderr, "editing_bench: %s failed\n", argv[0].c_str());
         std::exit(1);
     }
@@ -207,8 +190,8 @@ void BM_ReencodedTurn(benchmark::State& st) {
             int p[2];
             if (::pipe2(p, O_CLOEXEC) != 0) std::abort();
             const int out = ::open(work("out.jpg").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            const pid_t d = spawn({"djpeg", work("in.jpg")}, -1, p[1]);
-            const pid_t c = spawn({"cjpeg", "-quality", "90"}, p[0], out);
+            const pid_t d = SpawnChild({"djpeg", work("in.jpg")}, -1, p[1]);
+            const pid_t c = SpawnChild({"cjpeg", "-quality", "90"}, p[0], out);
             ::close(p[0]);
             ::close(p[1]);
             ::close(out);

@@ -11,10 +11,6 @@
 // (counter "icon_requests") are those of a first listing; "ListFolder again"
 // lists the folder it already shows. The desktop icon provider is the real one.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +30,7 @@
 #include "browser/listing.h"
 #include "platform/file_attributes.h"
 #include "platform/desktop/desktop_icon_provider.h"
+#include "support/child_process.h"
 
 extern char** environ;
 
@@ -178,23 +175,12 @@ void BM_QDirEntryListSorted(benchmark::State& st, const std::string& sub)
 // column of the in-process benchmarks when other work shares the machine.
 double runQuiet(const std::vector<std::string>& argv, char** envp)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp) != 0) {
-        std::perror("posix_spawnp");
+    const telvarin::bench::ChildEnd end = telvarin::bench::RunChild(argv, envp);
+    if (end.exitCode < 0) {
+        std::fprintf(stderr, "listing_bench: %s could not run\n", argv[0].c_str());
         std::exit(1);
     }
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    posix_spawn_file_actions_destroy(&actions);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return end.cpuSeconds;
 }
 
 void BM_LsUnsorted(benchmark::State& st, const std::string& sub)

@@ -15,10 +15,7 @@
 // The pictures are made on first use under $TELVARIN_BENCH_DIR (default
 // /tmp/telvarin-viewing-bench) with ImageMagick and kept.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +31,7 @@
 #include "browser/listing.h"
 #include "platform/icon_provider.h"
 #include "state/viewer_state.h"
+#include "support/child_process.h"
 #include "viewer/opening.h"
 
 extern char** environ;
@@ -50,21 +48,9 @@ std::string benchRoot() {
 }
 
 int run(const std::vector<std::string>& argv, double* cpuSeconds = nullptr) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) return -1;
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    posix_spawn_file_actions_destroy(&actions);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    if (cpuSeconds) *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const bench::ChildEnd end = bench::RunChild(argv);
+    if (cpuSeconds) *cpuSeconds = end.cpuSeconds;
+    return end.exitCode;
 }
 
 void ensurePictures() {
