@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   libjpeg-turbo-progs libvips-tools netpbm openssl exiv2 libimage-exiftool-perl imagemagick
   desktop-file-utils shared-mime-info
+  # the desktop's own thumbnailer, for the shared thumbnail cache's tests
+  libgdk-pixbuf2.0-bin
   # keys and pointer for the end-to-end runs under Xvfb
   xdotool
   # peak-memory figures of the file benchmarks (/usr/bin/time -v)
