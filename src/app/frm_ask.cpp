@@ -11,7 +11,7 @@ namespace telvarin {
 
 TFrmAsk::TFrmAsk(const QString& message, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmAsk"));
-    setWindowTitle(QStringLiteral("Información"));
+    setWindowTitle(tr("Información"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* v = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -23,14 +23,14 @@ TFrmAsk::TFrmAsk(const QString& message, QWidget* parent) : QDialog(parent) {
     lblMensaje->setWordWrap(true);
     row->addWidget(lblMensaje, 1);
     v->addLayout(row);
-    chkNoPreguntarMas = new QCheckBox(QStringLiteral("No volver a Preguntar"), this);
+    chkNoPreguntarMas = new QCheckBox(tr("No volver a Preguntar"), this);
     chkNoPreguntarMas->setObjectName(QStringLiteral("chkNoPreguntarMas"));
     v->addWidget(chkNoPreguntarMas);
     auto* buttons = new QHBoxLayout;
-    btnYes = new QPushButton(QStringLiteral("&Sí"), this);
+    btnYes = new QPushButton(tr("&Sí"), this);
     btnYes->setObjectName(QStringLiteral("btnYes"));
     btnYes->setDefault(true);
-    btnNo = new QPushButton(QStringLiteral("&No"), this);
+    btnNo = new QPushButton(tr("&No"), this);
     btnNo->setObjectName(QStringLiteral("btnNo"));
     buttons->addStretch(1);
     buttons->addWidget(btnYes);

@@ -1,6 +1,7 @@
 #include "app/frm_config.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,10 +11,12 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "browser/ordering.h"
+#include "browser/slideshow.h"
 #include "platform/desktop/dialog_buttons.h"
 
 namespace telvarin {
@@ -44,7 +47,7 @@ QLabel* link(QWidget* parent, const QString& address) {
 
 TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConfig"));
-    setWindowTitle(QStringLiteral("Configuraciones"));
+    setWindowTitle(tr("Configuraciones"));
     auto* v = new QVBoxLayout(this);
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
@@ -54,38 +57,41 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     auto* files = new QGridLayout(TabSheet1);
-    files->addWidget(new QLabel(QStringLiteral("No listar"), TabSheet1), 0, 0);
+    files->addWidget(new QLabel(tr("No listar"), TabSheet1), 0, 0);
     memIgnorar = new QPlainTextEdit(TabSheet1);
     memIgnorar->setObjectName(QStringLiteral("memIgnorar"));
     files->addWidget(memIgnorar, 1, 0, 4, 1);
-    chkAutohide = new QCheckBox(QStringLiteral("AutoHide"), TabSheet1);
+    chkAutohide = new QCheckBox(tr("AutoHide"), TabSheet1);
     chkAutohide->setObjectName(QStringLiteral("chkAutohide"));
-    chkAutoAjustar = new QCheckBox(QStringLiteral("AutoAjustar"), TabSheet1);
+    chkAutoAjustar = new QCheckBox(tr("AutoAjustar"), TabSheet1);
     chkAutoAjustar->setObjectName(QStringLiteral("chkAutoAjustar"));
-    chkContinueNextFolder = new QCheckBox(QStringLiteral("Continuar en Carpeta Siguiente"), TabSheet1);
+    chkContinueNextFolder = new QCheckBox(tr("Continuar en Carpeta Siguiente"), TabSheet1);
     chkContinueNextFolder->setObjectName(QStringLiteral("chkContinueNextFolder"));
-    chkSmartOrder = new QCheckBox(QStringLiteral("Orden Inteligente"), TabSheet1);
+    chkSmartOrder = new QCheckBox(tr("Orden Inteligente"), TabSheet1);
     chkSmartOrder->setObjectName(QStringLiteral("chkSmartOrder"));
     files->addWidget(chkAutohide, 1, 1);
     files->addWidget(chkAutoAjustar, 2, 1);
     files->addWidget(chkContinueNextFolder, 3, 1);
     files->addWidget(chkSmartOrder, 4, 1);
+    chkPapelera = new QCheckBox(tr("Borrar enviando a la Papelera"), TabSheet1);
+    chkPapelera->setObjectName(QStringLiteral("chkPapelera"));
+    files->addWidget(chkPapelera, 5, 0, 1, 2);
     auto* scatter = new QGroupBox(TabSheet1);
     auto* sg = new QGridLayout(scatter);
-    sg->addWidget(new QLabel(QStringLiteral("En base a la dispersión de nombres de archivos de la"), scatter), 0, 0, 1, 2);
-    sg->addWidget(new QLabel(QStringLiteral("carpeta, decide si ordenar alfabética o numéricamente"), scatter), 1, 0, 1, 2);
-    sg->addWidget(new QLabel(QStringLiteral("Desviación Standard Actual ="), scatter), 2, 0);
+    sg->addWidget(new QLabel(tr("En base a la dispersión de nombres de archivos de la"), scatter), 0, 0, 1, 2);
+    sg->addWidget(new QLabel(tr("carpeta, decide si ordenar alfabética o numéricamente"), scatter), 1, 0, 1, 2);
+    sg->addWidget(new QLabel(tr("Desviación Standard Actual ="), scatter), 2, 0);
     LblStdDevActual = valueLabel(scatter, "LblStdDevActual", QColor(0, 0, 128));
     LblStdDevActual->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sg->addWidget(LblStdDevActual, 2, 1);
-    sg->addWidget(new QLabel(QStringLiteral("Límite Desviación ="), scatter), 3, 0);
+    sg->addWidget(new QLabel(tr("Límite Desviación ="), scatter), 3, 0);
     lblStdDevLimite = valueLabel(scatter, "lblStdDevLimite", QColor(0, 0, 128));
     lblStdDevLimite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sg->addWidget(lblStdDevLimite, 3, 1);
     LblResultadoOrden = valueLabel(scatter, "LblResultadoOrden", QColor(128, 0, 0));
     sg->addWidget(LblResultadoOrden, 4, 0, 1, 2);
-    files->addWidget(scatter, 5, 0, 1, 2);
-    Tabs->addTab(TabSheet1, QStringLiteral("Archivos"));
+    files->addWidget(scatter, 6, 0, 1, 2);
+    Tabs->addTab(TabSheet1, tr("Archivos"));
 
     // BookMarks
     TabBookMarks = new QWidget;
@@ -97,33 +103,47 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     memBookMarks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memBookMarks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bm->addWidget(memBookMarks);
-    Tabs->addTab(TabBookMarks, QStringLiteral("BookMarks"));
+    Tabs->addTab(TabBookMarks, tr("BookMarks"));
 
     // Varios
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     auto* misc = new QGridLayout(TabSheet3);
-    misc->addWidget(new QLabel(QStringLiteral("Reajustar Imagenes a (Shrink To)"), TabSheet3), 0, 0);
+    misc->addWidget(new QLabel(tr("Reajustar Imagenes a (Shrink To)"), TabSheet3), 0, 0);
     txtShrinkToMySize = new QLineEdit(TabSheet3);
     txtShrinkToMySize->setObjectName(QStringLiteral("txtShrinkToMySize"));
     misc->addWidget(txtShrinkToMySize, 0, 1);
-    misc->addWidget(new QLabel(QStringLiteral("(tamaño máximo del lado mayor)"), TabSheet3), 1, 0, 1, 2);
-    misc->addWidget(new QLabel(QStringLiteral("Mostrar esta Carpeta"), TabSheet3), 2, 0);
+    misc->addWidget(new QLabel(tr("(tamaño máximo del lado mayor)"), TabSheet3), 1, 0, 1, 2);
+    misc->addWidget(new QLabel(tr("Mostrar esta Carpeta"), TabSheet3), 2, 0);
     txtJoinFolder1 = new QLineEdit(TabSheet3);
     txtJoinFolder1->setObjectName(QStringLiteral("txtJoinFolder1"));
     misc->addWidget(txtJoinFolder1, 2, 1);
-    misc->addWidget(new QLabel(QStringLiteral("Como SubCarpeta de"), TabSheet3), 3, 0);
+    misc->addWidget(new QLabel(tr("Como SubCarpeta de"), TabSheet3), 3, 0);
     txtJoinFolder2 = new QLineEdit(TabSheet3);
     txtJoinFolder2->setObjectName(QStringLiteral("txtJoinFolder2"));
     misc->addWidget(txtJoinFolder2, 3, 1);
-    misc->setRowStretch(4, 1);
-    Tabs->addTab(TabSheet3, QStringLiteral("Varios"));
+    misc->addWidget(new QLabel(tr("Idioma"), TabSheet3), 4, 0);
+    cboIdioma = new QComboBox(TabSheet3);
+    cboIdioma->setObjectName(QStringLiteral("cboIdioma"));
+    // A language names itself in its own words, whatever the language shown.
+    cboIdioma->addItems({tr("Automático"), QStringLiteral("Español"), QStringLiteral("English")});
+    misc->addWidget(cboIdioma, 4, 1);
+    chkMantenerZoom = new QCheckBox(tr("Mantener el Zoom y la Posición al pasar de una imagen a otra"), TabSheet3);
+    chkMantenerZoom->setObjectName(QStringLiteral("chkMantenerZoom"));
+    misc->addWidget(chkMantenerZoom, 5, 0, 1, 2);
+    misc->addWidget(new QLabel(tr("Segundos de cada imagen en la Presentación (F4)"), TabSheet3), 6, 0);
+    spnSegundosPresentacion = new QSpinBox(TabSheet3);
+    spnSegundosPresentacion->setObjectName(QStringLiteral("spnSegundosPresentacion"));
+    spnSegundosPresentacion->setRange(browser::kMinSlideSeconds, browser::kMaxSlideSeconds);
+    misc->addWidget(spnSegundosPresentacion, 6, 1);
+    misc->setRowStretch(7, 1);
+    Tabs->addTab(TabSheet3, tr("Varios"));
 
     // Monitor
     TabMonitorAdjust = new QWidget;
     TabMonitorAdjust->setObjectName(QStringLiteral("TabMonitorAdjust"));
     auto* mon = new QVBoxLayout(TabMonitorAdjust);
-    mon->addWidget(new QLabel(QStringLiteral("Ajuste su monitor para que se puedan ver bien los distintos niveles"),
+    mon->addWidget(new QLabel(tr("Ajuste su monitor para que se puedan ver bien los distintos niveles"),
                               TabMonitorAdjust));
     imgGreyScale = new QLabel(TabMonitorAdjust);
     imgGreyScale->setObjectName(QStringLiteral("imgGreyScale"));
@@ -134,7 +154,7 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     mon->addWidget(imgGreyScale);
     mon->addWidget(imgGreyScaleFine);
     mon->addStretch(1);
-    Tabs->addTab(TabMonitorAdjust, QStringLiteral("Monitor"));
+    Tabs->addTab(TabMonitorAdjust, tr("Monitor"));
 
     // Ayuda
     TabAyuda = new QWidget;
@@ -145,9 +165,9 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     TxtHelp->setReadOnly(true);
     TxtHelp->setPlainText(HelpText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     help->addWidget(TxtHelp, 1);
-    help->addWidget(new QLabel(QStringLiteral("Ultima versión e info actualizada en:"), TabAyuda));
+    help->addWidget(new QLabel(tr("Ultima versión e info actualizada en:"), TabAyuda));
     help->addWidget(link(TabAyuda, QLatin1String(kWebAddress)));
-    Tabs->addTab(TabAyuda, QStringLiteral("Ayuda"));
+    Tabs->addTab(TabAyuda, tr("Ayuda"));
 
     // Acerca de
     TabAbout = new QWidget;
@@ -162,17 +182,17 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     big.setBold(true);
     name->setFont(big);
     about->addWidget(name, 0, Qt::AlignHCenter);
-    lblVersion = new QLabel(QStringLiteral("Versión: ") + programVersion, TabAbout);
+    lblVersion = new QLabel(tr("Versión: ") + programVersion, TabAbout);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     about->addWidget(lblVersion, 0, Qt::AlignHCenter);
-    about->addWidget(new QLabel(QStringLiteral("Un visor de imágenes y videos con archivos encriptados"), TabAbout), 0,
+    about->addWidget(new QLabel(tr("Un visor de imágenes y videos con archivos encriptados"), TabAbout), 0,
                      Qt::AlignHCenter);
-    about->addWidget(new QLabel(QStringLiteral("Software libre: úselo, cópielo y compártalo."), TabAbout), 0,
+    about->addWidget(new QLabel(tr("Software libre: úselo, cópielo y compártalo."), TabAbout), 0,
                      Qt::AlignHCenter);
     about->addWidget(link(TabAbout, QLatin1String(kWebAddress)), 0, Qt::AlignHCenter);
     about->addWidget(link(TabAbout, QStringLiteral("https://telvarin.example.org/soporte")), 0, Qt::AlignHCenter);
     about->addStretch(1);
-    Tabs->addTab(TabAbout, QStringLiteral("Acerca de"));
+    Tabs->addTab(TabAbout, tr("Acerca de"));
 
     const platform::DialogButtons buttons = platform::AddAcceptCancelRow(this, v);
     btnAceptar = buttons.accept;
@@ -194,8 +214,12 @@ void TFrmConfig::setValues(const ConfigValues& v, long double nameDeviation, boo
     txtShrinkToMySize->setText(v.shrinkToMySize);
     txtJoinFolder1->setText(v.joinFolder1);
     txtJoinFolder2->setText(v.joinFolder2);
+    cboIdioma->setCurrentIndex(v.language);
+    chkMantenerZoom->setChecked(v.keepZoom);
+    chkPapelera->setChecked(v.useTrash);
+    spnSegundosPresentacion->setValue(v.slideSeconds);
     memBookMarks->setPlainText(QString(v.bookMarks).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    const QLocale locale = QLocale::system();
+    const QLocale locale;  // the chosen language's
     LblStdDevActual->setText(DeviationText(nameDeviation, locale));
     lblStdDevLimite->setText(DeviationText(browser::kAlphabeticalDeviationLimit, locale));
     LblResultadoOrden->setText(OrderVerdict(alphabetical));
@@ -211,6 +235,10 @@ ConfigValues TFrmConfig::values() const {
     v.shrinkToMySize = txtShrinkToMySize->text();
     v.joinFolder1 = txtJoinFolder1->text();
     v.joinFolder2 = txtJoinFolder2->text();
+    v.language = cboIdioma->currentIndex();
+    v.keepZoom = chkMantenerZoom->isChecked();
+    v.useTrash = chkPapelera->isChecked();
+    v.slideSeconds = spnSegundosPresentacion->value();
     // The bookmark list keeps its CR LF line ends.
     v.bookMarks = memBookMarks->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return v;

@@ -8,10 +8,12 @@
 #include "app/settings_dialog.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace telvarin {
@@ -40,6 +42,7 @@ public:
     QCheckBox* chkAutoAjustar = nullptr;
     QCheckBox* chkContinueNextFolder = nullptr;
     QCheckBox* chkSmartOrder = nullptr;
+    QCheckBox* chkPapelera = nullptr;
     QLabel* LblStdDevActual = nullptr;
     QLabel* lblStdDevLimite = nullptr;
     QLabel* LblResultadoOrden = nullptr;
@@ -47,6 +50,9 @@ public:
     QLineEdit* txtShrinkToMySize = nullptr;
     QLineEdit* txtJoinFolder1 = nullptr;
     QLineEdit* txtJoinFolder2 = nullptr;
+    QComboBox* cboIdioma = nullptr;
+    QCheckBox* chkMantenerZoom = nullptr;
+    QSpinBox* spnSegundosPresentacion = nullptr;
     QLabel* imgGreyScale = nullptr;
     QLabel* imgGreyScaleFine = nullptr;
     QPlainTextEdit* TxtHelp = nullptr;

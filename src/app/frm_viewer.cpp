@@ -300,7 +300,7 @@ public:
     }
 
     void beginProgress(const QString& title, int total) override {
-        progress_ = new QProgressDialog(title, QStringLiteral("&Cancelar"), 0, total, &w_);
+        progress_ = new QProgressDialog(title, TfrmViewer::tr("&Cancelar"), 0, total, &w_);
         progress_->setWindowTitle(QLatin1String(kApplicationTitle));
         progress_->setWindowModality(Qt::WindowModal);
         progress_->setMinimumDuration(500);  // a short folder shows nothing
@@ -344,10 +344,10 @@ public:
         QMessageBox::information(w_.isVisible() ? &w_ : nullptr, QLatin1String(kApplicationTitle), text,
                                  QMessageBox::Ok);
     }
-    bool confirmWarning(const QString& text) override {
-        // No is the default: what is asked cannot be undone.
+    bool confirmWarning(const QString& text, bool yesByDefault) override {
         return QMessageBox::warning(w_.isVisible() ? &w_ : nullptr, QLatin1String(kApplicationTitle), text,
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                                    QMessageBox::Yes | QMessageBox::No,
+                                    yesByDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
     }
     std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& preset) override {
         bool ok = false;
@@ -485,6 +485,7 @@ QAction* TfrmViewer::menuAction(MenuCheck item) const {
     case MenuCheck::AutoAjustar: return mnuAutoAjustar;
     case MenuCheck::FindeCarpeta: return mnuFindeCarpeta;
     case MenuCheck::SmartOrder: return mnuSmartOrder;
+    case MenuCheck::DateOrder: return mnuOrdenFecha;
     case MenuCheck::CopyMode: return mnuCopyMode;
     case MenuCheck::MoveMode: return mnuMoveMode;
     case MenuCheck::MoveVexingCursor: return mnuMoveVexingCursor;

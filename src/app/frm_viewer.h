@@ -93,6 +93,7 @@ public:
     QAction* mnuAutoAjustar = nullptr;
     QAction* mnuFindeCarpeta = nullptr;
     QAction* mnuSmartOrder = nullptr;
+    QAction* mnuOrdenFecha = nullptr;
     QAction* mnuCopyMode = nullptr;
     QAction* mnuMoveMode = nullptr;
     QAction* mnuMoveVexingCursor = nullptr;

@@ -106,12 +106,12 @@ void TfrmViewer::buildPanel() {
     lblStatusBar = label(pnlStatusBar, "lblStatusBar");
     lblStatusBar->setTextFormat(Qt::PlainText);
     sbSwitchAutoAjustar = toolButton(pnlStatusBar, "sbSwitchAutoAjustar",
-                                     QStringLiteral("Cambiar AutoAjustar Solo para esta imagen (F11)"),
+                                     tr("Cambiar AutoAjustar Solo para esta imagen (F11)"),
                                      QStyle::SP_TitleBarNormalButton, kStatusBarHeight);
-    sbFullScreen = toolButton(pnlStatusBar, "sbFullScreen", QStringLiteral("Ver a Pantalla Completa (Shift+Enter)"),
+    sbFullScreen = toolButton(pnlStatusBar, "sbFullScreen", tr("Ver a Pantalla Completa (Shift+Enter)"),
                               QStyle::SP_TitleBarMaxButton, kStatusBarHeight);
     sbListEncrypted = toolButton(pnlStatusBar, "sbListEncrypted",
-                                 QStringLiteral("Filtrar archivos encriptados (Alt+F)"),
+                                 tr("Filtrar archivos encriptados (Alt+F)"),
                                  QStyle::SP_FileDialogContentsView, kStatusBarHeight);
     sbListEncrypted->setCheckable(true);
     sl->addWidget(imgStatusBar);
@@ -157,7 +157,7 @@ void TfrmViewer::buildRightSide() {
     edtSearch = new QLineEdit(pnlBusqueda);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     imgQuitarFiltro = label(pnlBusqueda, "imgQuitarFiltro");
-    imgQuitarFiltro->setToolTip(QStringLiteral("Quitar Filtro"));
+    imgQuitarFiltro->setToolTip(tr("Quitar Filtro"));
     imgQuitarFiltro->setPixmap(style()->standardIcon(QStyle::SP_DialogCloseButton).pixmap(16, 16));
     sb->addWidget(edtSearch, 1);
     sb->addWidget(imgQuitarFiltro);
@@ -170,21 +170,21 @@ void TfrmViewer::buildRightSide() {
     tools->setSpacing(0);
     imgEncrypted = label(pnlRightContainer, "imgEncrypted");
     imgEncrypted->setFixedSize(16, 16);
-    imgEncrypted->setToolTip(QStringLiteral("El Archivo está Encriptado"));
+    imgEncrypted->setToolTip(tr("El Archivo está Encriptado"));
     imgEncrypted->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     imgEncrypted->hide();
     tools->addWidget(imgEncrypted, 0, Qt::AlignRight);
     tools->addStretch(1);
     QWidget* p = pnlRightContainer;
     const int s = kToolButtonSize;
-    sbManipulation = toolButton(p, "sbManipulation", QStringLiteral("Modificar Imagen"), QStyle::SP_BrowserReload, s);
-    sbEncrypt = toolButton(p, "sbEncrypt", QStringLiteral("Opciones de Encriptación"), QStyle::SP_DriveNetIcon, s);
-    sbChooseFolder = toolButton(p, "sbChooseFolder", QStringLiteral("Cambiar de Carpeta"), QStyle::SP_DirOpenIcon, s);
-    sbOptions = toolButton(p, "sbOptions", QStringLiteral("Opciones"), QStyle::SP_FileDialogListView, s);
-    sbFolderUp = toolButton(p, "sbFolderUp", QStringLiteral("Subir un Nivel"), QStyle::SP_FileDialogToParent, s);
+    sbManipulation = toolButton(p, "sbManipulation", tr("Modificar Imagen"), QStyle::SP_BrowserReload, s);
+    sbEncrypt = toolButton(p, "sbEncrypt", tr("Opciones de Encriptación"), QStyle::SP_DriveNetIcon, s);
+    sbChooseFolder = toolButton(p, "sbChooseFolder", tr("Cambiar de Carpeta"), QStyle::SP_DirOpenIcon, s);
+    sbOptions = toolButton(p, "sbOptions", tr("Opciones"), QStyle::SP_FileDialogListView, s);
+    sbFolderUp = toolButton(p, "sbFolderUp", tr("Subir un Nivel"), QStyle::SP_FileDialogToParent, s);
     sbMovePrevious = toolButton(p, "sbMovePrevious", QString(), QStyle::SP_ArrowUp, s);
     sbMoveNext = toolButton(p, "sbMoveNext", QString(), QStyle::SP_ArrowDown, s);
-    sbCopyFile = toolButton(p, "sbCopyFile", QStringLiteral("Copiar a Carpeta Default 1"), QStyle::SP_DialogSaveButton, s);
+    sbCopyFile = toolButton(p, "sbCopyFile", tr("Copiar a Carpeta Default 1"), QStyle::SP_DialogSaveButton, s);
     for (QToolButton* b : {sbManipulation, sbEncrypt, sbChooseFolder, sbOptions, sbFolderUp, sbMovePrevious,
                            sbMoveNext, sbCopyFile})
         tools->addWidget(b);

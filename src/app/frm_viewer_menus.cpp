@@ -56,7 +56,7 @@ void TfrmViewer::buildMenus() {
                       : item.menu == PopupKind::Encrypt ? PopupEncryptMenu
                                                         : PopupManipulation;
         if (item.submenuOf) menu = submenus.at(item.submenuOf);
-        QString caption = QString::fromUtf8(item.caption);
+        QString caption = MenuCaption(item);
         const bool sized = caption.contains(QLatin1String("%1"));
         if (*item.shortcut) caption += QLatin1Char('\t') + QLatin1String(item.shortcut);
         if (item.command == Command::None) {
@@ -85,6 +85,7 @@ void TfrmViewer::buildMenus() {
     mnuAutoAjustar = action("mnuAutoAjustar");
     mnuFindeCarpeta = action("mnuFindeCarpeta");
     mnuSmartOrder = action("mnuSmartOrder");
+    mnuOrdenFecha = action("mnuOrdenFecha");
     mnuCopyMode = action("mnuCopyMode");
     mnuMoveMode = action("mnuMoveMode");
     mnuMoveVexingCursor = action("mnuMoveVexingCursor");

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "app/app_text.h"
 #include "platform/file_attributes.h"
 #include "platform/ini_file.h"
 #include "platform/native_path.h"
@@ -227,15 +228,15 @@ bool InstallProgram(const InstallRequest& r, InstallPorts& ports) {
             ::unlink(platform::encodePath(target).constData());
         }
         if (!copyProgram(r.runningProgram, target)) {
-            ports.showError(QString::fromUtf8(kCopyFailedMessage) + platform::displayText(target));
+            ports.showError(AppText(kCopyFailedMessage) + platform::displayText(target));
             return false;
         }
     }
     if (!registerAll(r, target)) {
-        ports.showError(QString::fromUtf8(kRegisterFailedMessage));
+        ports.showError(AppText(kRegisterFailedMessage));
         return false;
     }
-    ports.showInformation(QString::fromUtf8(kInstalledMessage));
+    ports.showInformation(AppText(kInstalledMessage));
     return true;
 }
 
@@ -245,7 +246,7 @@ void CheckInstallation(ShellState& shell, const InstallRequest& request, const Q
     const QString installed = registered.isEmpty() ? QString() : versionOf(registered);
     switch (DecideInstallOffer(installed, runningVersion, SystemWideEntryExists(request.folders))) {
     case InstallOffer::Install:
-        if (AskOnce(QString::fromUtf8(kNotInstalledQuestion), shell.askInstall, ports)) {
+        if (AskOnce(AppText(kNotInstalledQuestion), shell.askInstall, ports)) {
             InstallRequest full = request;
             full.reusePath.clear();
             full.encryptedOnly = false;
@@ -253,7 +254,7 @@ void CheckInstallation(ShellState& shell, const InstallRequest& request, const Q
         }
         break;
     case InstallOffer::Upgrade:
-        if (AskOnce(QString::fromUtf8(kUpgradeQuestion), shell.askUpgrade, ports)) {
+        if (AskOnce(AppText(kUpgradeQuestion), shell.askUpgrade, ports)) {
             InstallRequest upgrade = request;
             upgrade.reusePath = registered;
             upgrade.encryptedOnly = false;

@@ -21,6 +21,7 @@
 // Thread: the user-interface thread.
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <functional>
@@ -29,16 +30,19 @@ namespace telvarin {
 
 struct ShellState;
 
+// The messages, in Spanish; shown through AppText (the user's language).
 inline constexpr char kNotInstalledQuestion[] =
-    "Telvarin© Graphic Viewer no está instalado en esta PC. ¿Quiere Instalarlo?";
-inline constexpr char kUpgradeQuestion[] =
+    QT_TRANSLATE_NOOP("app", "Telvarin© Graphic Viewer no está instalado en esta PC. ¿Quiere Instalarlo?");
+inline constexpr char kUpgradeQuestion[] = QT_TRANSLATE_NOOP("app",
     "Está ejecutando una versión de Telvarin© Graphic Viewer mas moderna que la instalada en su PC.\r\n¿Quiere "
-    "Actualizar la versión de su PC?";
-inline constexpr char kInstalledMessage[] = "Telvarin© Graphic Viewer ha sido instalado exitosamente";
-inline constexpr char kCopyFailedMessage[] = "Error: No se pudo Instalar Telvarin© Graphic Viewer en \r\n";
-inline constexpr char kRegisterFailedMessage[] =
+    "Actualizar la versión de su PC?");
+inline constexpr char kInstalledMessage[] =
+    QT_TRANSLATE_NOOP("app", "Telvarin© Graphic Viewer ha sido instalado exitosamente");
+inline constexpr char kCopyFailedMessage[] =
+    QT_TRANSLATE_NOOP("app", "Error: No se pudo Instalar Telvarin© Graphic Viewer en \r\n");
+inline constexpr char kRegisterFailedMessage[] = QT_TRANSLATE_NOOP("app",
     "Ocurrió un error al intentar Registrar Telvarin.\r\nPruebe ejecutar Telvarin como Administrador y vuelva a "
-    "probar.";
+    "probar.");
 inline constexpr char kDesktopEntryName[] = "telvarin.desktop";
 inline constexpr char kEncryptedImageType[] = "application/x-telvarin-encrypted-image";
 inline constexpr char kEncryptedVideoType[] = "application/x-telvarin-encrypted-video";

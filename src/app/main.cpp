@@ -11,18 +11,22 @@
 
 #include "app/file_version.h"
 #include "app/frm_viewer.h"
+#include "app/settings.h"
 #include "app/single_instance.h"
 #include "app/viewer_messages.h"
 #include "formats/metafile/metafile_reader.h"
 #include "platform/detached_start.h"
 #include "platform/ini_file.h"
+#include "platform/language.h"
 #include "platform/native_path.h"
 #include "platform/runtime_paths.h"
 #include "platform/termination_signals.h"
 
 namespace {
 
-constexpr char kUsage[] =
+// Printed before the application exists: translated by TranslateBeforeStart.
+constexpr char kUsageContext[] = "main";
+constexpr char kUsage[] = QT_TRANSLATE_NOOP("main",
     "Uso: telvarin [-AUTORUN] [-FULLSCREEN] [ARCHIVO | CARPETA/]\n"
     "\n"
     "Telvarin Graphic Viewer: visor de imágenes y videos.\n"
@@ -36,7 +40,18 @@ constexpr char kUsage[] =
     "\n"
     "Si el programa ya está abierto, el primer argumento pasa a esa copia\n"
     "y esta termina.\n"
-    "Configuración: $XDG_CONFIG_HOME/Telvarin.ini (por omisión ~/.config).\n";
+    "Configuración: $XDG_CONFIG_HOME/Telvarin.ini (por omisión ~/.config).\n");
+constexpr char kNoVersion[] = QT_TRANSLATE_NOOP("main", "(sin versión)");
+
+// The language of every text, chosen before any text is made: the setting
+// "Idioma" of the settings file, else the desktop's.
+telvarin::platform::Language startLanguage() {
+    telvarin::platform::IniFile ini(telvarin::platform::IniFile::defaultPath(),
+                                    QLatin1String(telvarin::kSettingsSection));
+    ini.load();  // unreadable: defaults, as the window will find too
+    return telvarin::platform::ChosenLanguage(telvarin::StoredLanguageSetting(ini),
+                                              telvarin::platform::LocaleEnvironment::current());
+}
 
 QString workingFolder() {
     char buf[4096];
@@ -55,14 +70,17 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << telvarin::platform::decodePath(QByteArrayView(argv[i], std::strlen(argv[i])));
 
+    const telvarin::platform::Language language = startLanguage();
+    const QString programPath = telvarin::platform::ownProgramPath();
     if (args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
-        std::fputs(kUsage, stdout);
+        const QString usage = telvarin::platform::TranslateBeforeStart(language, programPath, kUsageContext, kUsage);
+        std::fputs(usage.toUtf8().constData(), stdout);
         return 0;
     }
     if (args.size() == 1 && args.first() == QLatin1String("--version")) {
-        const QString v =
-            telvarin::FileVersionString(telvarin::platform::ownProgramPath(), QLatin1String(telvarin::kFileVersionField));
-        std::printf("Telvarin Graphic Viewer %s\n", v.isEmpty() ? "(sin versión)" : qPrintable(v));
+        const QString v = telvarin::FileVersionString(programPath, QLatin1String(telvarin::kFileVersionField));
+        const QString none = telvarin::platform::TranslateBeforeStart(language, programPath, kUsageContext, kNoVersion);
+        std::printf("Telvarin Graphic Viewer %s\n", (v.isEmpty() ? none : v).toUtf8().constData());
         return 0;
     }
 
@@ -73,6 +91,10 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Telvarin Graphic Viewer"));
+    const telvarin::platform::LanguageInstall installed = telvarin::platform::installLanguage(app, language, programPath);
+    if (!installed.missing.isEmpty())
+        std::fprintf(stderr, "telvarin: the translation %s was not found; some texts stay in Spanish or English\n",
+                     qPrintable(installed.missing));
     // The window hides to the notification area; only an explicit end quits.
     QApplication::setQuitOnLastWindowClosed(false);
     // The metafile player draws with Qt, so the plain format registry learns of
@@ -96,7 +118,7 @@ int main(int argc, char** argv) {
     telvarin::ViewerStart start;
     start.args = args;
     start.cwd = cwd;
-    start.programPath = telvarin::platform::ownProgramPath();
+    start.programPath = programPath;
     start.programVersion = telvarin::FileVersionString(start.programPath, QLatin1String(telvarin::kFileVersionField));
     start.settingsPath = telvarin::platform::IniFile::defaultPath();
     start.captionLog = qEnvironmentVariable("TELVARIN_CAPTION_LOG");

@@ -6,6 +6,8 @@
 
 #include <span>
 
+#include <QString>
+
 #include "browser/commands.h"
 
 namespace telvarin {
@@ -15,7 +17,8 @@ enum class PopupKind { Options, Encrypt, Manipulation };
 struct MenuItemSpec {
     PopupKind menu;
     const char* name;      // the item's object name (mnu...)
-    const char* caption;   // with "&" before the mnemonic; "%1" stands for shrinkToMySize
+    const char* caption;   // Spanish, with "&" before the mnemonic; "%1" stands for shrinkToMySize;
+                           // shown through MenuCaption
     const char* shortcut;  // the label shown beside it; empty: none
     browser::Command command;
     bool checkable;
@@ -24,5 +27,8 @@ struct MenuItemSpec {
 };
 
 std::span<const MenuItemSpec> MenuItems();
+
+// An item's caption in the user's language.
+QString MenuCaption(const MenuItemSpec& item);
 
 } // namespace telvarin

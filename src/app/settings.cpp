@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+
+#include "browser/slideshow.h"
 #include "platform/native_path.h"
 #include "text/comma_text.h"
 
@@ -74,6 +77,10 @@ std::optional<int> parseStoredInteger(const QString& text) {
     return static_cast<int>(value);
 }
 
+platform::LanguageSetting StoredLanguageSetting(const platform::ValueStore& store) {
+    return platform::LanguageSettingFromNumber(readInt(store, QStringLiteral("Idioma"), 0));
+}
+
 QString askUpgradeKey(const QString& programVersion) {
     return QStringLiteral("ASK_UPGRADE") + programVersion;
 }
@@ -84,7 +91,8 @@ QString WithTrailingBackslash(const QString& path) {
 }
 
 QString CopyButtonHint(bool copyMode, const QString& folderDefault) {
-    return (copyMode ? QStringLiteral("Copiar a ") : QStringLiteral("Mover a ")) + folderDefault;
+    return (copyMode ? QCoreApplication::translate("app", "Copiar a ") : QCoreApplication::translate("app", "Mover a ")) +
+           folderDefault;
 }
 
 WindowPlacement BoundedPlacement(const WindowPlacement& p, const QList<QRect>& areas) {
@@ -142,6 +150,12 @@ LoadedSettings LoadSettings(const platform::ValueStore& s, ViewerState& vs, cons
     br.joinFolder1 = WithTrailingBackslash(readText(s, QStringLiteral("JoinFolder1"), QString()));
     br.joinFolder2 = WithTrailingBackslash(readText(s, QStringLiteral("JoinFolder2"), QString()));
 
+    sh.languageSetting = static_cast<int>(StoredLanguageSetting(s));
+    vs.view.keepZoom = readBool(s, QStringLiteral("MantenerZoom"), false);
+    fi.useTrash = readBool(s, QStringLiteral("BorrarAPapelera"), true);
+    br.slideSeconds = browser::BoundedSlideSeconds(readInt(s, QStringLiteral("SlideShowSegundos"), br.slideSeconds));
+    br.dateOrder = readBool(s, QStringLiteral("OrdenPorFecha"), false);
+
     out.startTarget = readText(s, QStringLiteral("File"), ctx.programPath);
     return out;
 }
@@ -176,6 +190,11 @@ void SaveSettings(platform::ValueStore& s, const ViewerState& vs, const WindowSn
     s.write(askUpgradeKey(programVersion), boolText(sh.askUpgrade));
     s.write(QStringLiteral("JoinFolder1"), br.joinFolder1);
     s.write(QStringLiteral("JoinFolder2"), br.joinFolder2);
+    s.write(QStringLiteral("Idioma"), QString::number(sh.languageSetting));
+    s.write(QStringLiteral("MantenerZoom"), boolText(vs.view.keepZoom));
+    s.write(QStringLiteral("BorrarAPapelera"), boolText(fi.useTrash));
+    s.write(QStringLiteral("SlideShowSegundos"), QString::number(br.slideSeconds));
+    s.write(QStringLiteral("OrdenPorFecha"), boolText(br.dateOrder));
 }
 
 } // namespace telvarin

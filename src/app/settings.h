@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "platform/ini_file.h"
+#include "platform/language.h"
 #include "state/viewer_state.h"
 
 namespace telvarin {
@@ -97,6 +98,10 @@ WindowPlacement BoundedPlacement(const WindowPlacement& p, const QList<QRect>& a
 // returnPath is not empty (returnPath); otherwise the stored value is kept.
 void SaveSettings(platform::ValueStore& store, const ViewerState& state, const WindowSnapshot& window,
                   const QString& programVersion);
+
+// The setting "Idioma" as stored (read on its own before the window exists,
+// since the language is chosen before any text is made).
+platform::LanguageSetting StoredLanguageSetting(const platform::ValueStore& store);
 
 // "ASK_UPGRADE" followed by the version (the bare key when it is empty).
 QString askUpgradeKey(const QString& programVersion);

@@ -26,6 +26,10 @@ struct ConfigValues {
     QString joinFolder1;         // txtJoinFolder1
     QString joinFolder2;         // txtJoinFolder2
     QString bookMarks;           // memBookMarks
+    int language = 0;            // cboIdioma: 0 Automático, 1 Español, 2 English
+    bool keepZoom = false;       // chkMantenerZoom
+    bool useTrash = true;        // chkPapelera
+    int slideSeconds = 4;        // spnSegundosPresentacion
 };
 
 ConfigValues ConfigValuesFrom(const ViewerState& state);
@@ -35,6 +39,7 @@ ConfigValues ConfigValuesFrom(const ViewerState& state);
 // an empty entry), a shrink size that is not an integer gives 640, the join
 // folders get their trailing "/", the bookmark text loses blanks and line
 // breaks at both ends.
+// The language takes effect at the next start (every text is made in it).
 void ApplyConfigValues(const ConfigValues& values, ViewerState& state);
 
 // The scatter readout: the value with two decimals and grouped thousands in

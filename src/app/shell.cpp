@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "platform/native_path.h"
@@ -42,7 +43,8 @@ CommandLine ProcessCommandLine(const QStringList& args, const QString& cwd, Shel
             st.visiting = true;
             continue;
         }
-        ports.showError(QStringLiteral("Parámetro: '") + platform::displayText(arg) + QStringLiteral("' inválido!"));
+        ports.showError(QCoreApplication::translate("app", "Parámetro: '") + platform::displayText(arg) +
+                        QCoreApplication::translate("app", "' inválido!"));
     }
     return cl;
 }

@@ -113,7 +113,7 @@ void Viewer::ShowExifInformation() {
     const int row = browser_->selectedRow();
     if (row < 0 || browser_->model()->entry(row).kind != browser::EntryKind::File) return;
     const QString listing = ShownPictureExif();
-    if (listing.isEmpty()) window_.showError(QStringLiteral("No se pudo obtener la información EXIF"));
+    if (listing.isEmpty()) window_.showError(tr("No se pudo obtener la información EXIF"));
     else window_.showExifWindow(listing);
 }
 

@@ -48,9 +48,12 @@ void Viewer::OpenSettingsDialog(int page) {
     const auto accepted = window_.showSettingsDialog(page, ConfigValuesFrom(state_), state_.browser.nameDeviation,
                                                      state_.browser.alphabeticalByDeviation);
     if (!accepted) return;
+    const int language = state_.shell.languageSetting;
     ApplyConfigValues(*accepted, state_);
     window_.setMenuChecked(MenuCheck::SmartOrder, state_.browser.smartOrder);
     SaveSettingsNow();
+    if (state_.shell.languageSetting != language)
+        window_.showInformation(tr("El idioma elegido se usará la próxima vez que se abra el programa."));
 }
 
 void Viewer::showInformation(const QString& text) {

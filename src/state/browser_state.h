@@ -31,7 +31,9 @@ struct BrowserState {
     long double nameDeviation = 0;    // scatter of the listed folder's file names
     bool alphabeticalByDeviation = false;
     bool smartOrder = false;          // settings
+    bool dateOrder = false;           // files by the date the photo was taken, over smartOrder (settings)
     bool continueNextFolder = true;   // the walk goes on into the next folder (settings)
+    int slideSeconds = 4;             // how long the slideshow shows a picture, seconds (settings)
     bool climbingFolders = false;     // navigation is climbing to a parent folder
     bool searchActive = false;        // the search box is shown
     QString lastFilterText;           // search text of the current filtering

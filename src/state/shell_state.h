@@ -22,6 +22,7 @@ struct ShellState {
     bool autoHide = false;        // hide when the pointer leaves (settings)
     bool askInstall = true;       // offer installing (settings)
     bool askUpgrade = true;       // offer upgrading to this version (settings)
+    int languageSetting = 0;      // "Idioma": 0 the desktop's, 1 Spanish, 2 English (settings; next start)
 };
 
 } // namespace telvarin

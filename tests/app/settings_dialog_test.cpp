@@ -18,7 +18,19 @@ TEST(SettingsDialog, TakesOverOnAccept) {
     v.joinFolder1 = "/fotos";
     v.bookMarks = "\r\n  /f/a.jpg\r\n\r\n/f/b.jpg\r\n\r\n";
     v.smartOrder = true;
+    EXPECT_EQ(v.language, 0) << "the desktop's language by default";
+    v.language = 2;
+    EXPECT_FALSE(v.keepZoom);
+    v.keepZoom = true;
+    EXPECT_TRUE(v.useTrash) << "deleting to the trash by default";
+    v.useTrash = false;
+    EXPECT_EQ(v.slideSeconds, 4);
+    v.slideSeconds = 0;
     ApplyConfigValues(v, s);
+    EXPECT_EQ(s.shell.languageSetting, 2);
+    EXPECT_TRUE(s.view.keepZoom);
+    EXPECT_FALSE(s.files.useTrash);
+    EXPECT_EQ(s.browser.slideSeconds, 1) << "kept within its bounds";
     EXPECT_EQ(s.browser.ignoredExtensions, QStringList({".MP3", "", ".my ext"}))
         << "a blank line between entries is an empty entry; a line with a blank one entry";
     EXPECT_EQ(s.files.shrinkToMySize, 640) << "not an integer";
@@ -54,9 +66,11 @@ TEST(SettingsDialog, GreyBars) {
 
 TEST(SettingsDialog, HelpText) {
     const QStringList lines = HelpText().split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines.size(), 36);
+    EXPECT_EQ(lines.size(), 38) << "the 36 lines of the original help and two for Delete and F4";
     EXPECT_EQ(lines.first(), "RESUMEN DE COMANDOS:");
-    EXPECT_EQ(lines[26], "Alt+S: Achicar la imagen a lo que esté definido en la sección de \"Varios\"");
+    EXPECT_EQ(lines[11], "Supr: Envía el archivo a la Papelera (Shift+Supr: lo borra definitivamente)");
+    EXPECT_EQ(lines[17], "F4: Presentación de Imágenes (cualquier tecla o click la termina)");
+    EXPECT_EQ(lines[28], "Alt+S: Achicar la imagen a lo que esté definido en la sección de \"Varios\"");
     EXPECT_FALSE(HelpText().endsWith("\r\n"));
 }
 

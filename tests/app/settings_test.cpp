@@ -261,11 +261,31 @@ TEST(SaveSettings, WritesEveryKeyInOrder) {
                                   "AutoHide", "AutoAjustar", "ContinueNextFolder", "SmartOrder",
                                   "FolderDefault", "BookMarksList", "File", "CopyMode", "ModeVexingCursor",
                                   "EXIFinPicture", "ShrinkToMySize", "IgnorateFileEXT", "ASK_INSTALL",
-                                  "ASK_UPGRADE3.9.0.13", "JoinFolder1", "JoinFolder2"};
+                                  "ASK_UPGRADE3.9.0.13", "JoinFolder1", "JoinFolder2", "Idioma",
+                                  "MantenerZoom", "BorrarAPapelera", "SlideShowSegundos", "OrdenPorFecha"};
     EXPECT_EQ(store.order, expected);
     EXPECT_EQ(store.values["IgnorateFileEXT"], ".MP3,.DAT,\"a b\"");
     EXPECT_EQ(store.values["EXIFinPicture"], "0");
     EXPECT_EQ(store.values["AutoAjustar"], "1");
+}
+
+// "Idioma": 0 the desktop's language, 1 Spanish, 2 English; anything else
+// counts as the desktop's.
+TEST(Settings, LanguageSettingKeepsItsNumber) {
+    const struct {
+        const char* stored;  // nullptr: no key
+        int expected;
+    } cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"2", 2}, {"3", 0}, {"-1", 0}, {"inglés", 0}};
+    for (const auto& c : cases) {
+        MapStore store;
+        if (c.stored) store.values = {{"Idioma", QString::fromUtf8(c.stored)}};
+        ViewerState st;
+        LoadSettings(store, st, context());
+        EXPECT_EQ(st.shell.languageSetting, c.expected) << (c.stored ? c.stored : "missing");
+        EXPECT_EQ(static_cast<int>(StoredLanguageSetting(store)), c.expected);
+        SaveSettings(store, st, WindowSnapshot{}, QString());
+        EXPECT_EQ(store.values["Idioma"], QString::number(c.expected));
+    }
 }
 
 TEST(Settings, UpgradeQuestionIsPerVersion) {

@@ -84,6 +84,10 @@ protected:
         touch(root_ + "system/applications/telvarin.desktop");
         env_.insert("TELVARIN_CAPTION_LOG", root_ + "captions.log");
         env_.insert("QT_QPA_PLATFORM", "offscreen");
+        // The tests read the program's own (Spanish) texts, whatever the
+        // language of the desktop they run on.
+        env_.remove("LANGUAGE");
+        env_.insert("LC_ALL", "C.UTF-8");
     }
 
     void TearDown() override {

@@ -64,6 +64,10 @@ TEST_F(TwoInstances, SecondStartWhileTheFirstIsStillStarting) {
 
 TEST(Program, VersionAndHelp) {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LANGUAGE");
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
     p.start(kExe, {"--version"});
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 0);
@@ -74,6 +78,45 @@ TEST(Program, VersionAndHelp) {
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardOutput().startsWith("Uso: telvarin"));
+}
+
+// --help is printed in the desktop's language, or in the one the setting
+// "Idioma" names (read from the settings file before anything else).
+TEST(Program, HelpFollowsTheLanguage) {
+    struct Case {
+        const char* name;
+        const char* lang;
+        const char* idioma;  // the setting; nullptr: no settings file
+        const char* begins;
+    };
+    const Case cases[] = {
+        {"no locale", "", nullptr, "Uso: telvarin"},
+        {"C locale", "C.UTF-8", nullptr, "Uso: telvarin"},
+        {"Spanish desktop", "es_AR.UTF-8", nullptr, "Uso: telvarin"},
+        {"English desktop", "en_US.UTF-8", nullptr, "Usage: telvarin"},
+        {"German desktop", "de_DE.UTF-8", nullptr, "Usage: telvarin"},
+        {"automatic setting", "en_GB.UTF-8", "0", "Usage: telvarin"},
+        {"setting Spanish on an English desktop", "en_US.UTF-8", "1", "Uso: telvarin"},
+        {"setting English on a Spanish desktop", "es_ES.UTF-8", "2", "Usage: telvarin"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir config;
+        if (c.idioma) {
+            QFile ini(config.path() + "/Telvarin.ini");
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(QByteArray("[QWXSettings]\nIdioma=") + c.idioma + "\n");
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) env.remove(v);
+        if (*c.lang) env.insert("LANG", c.lang);
+        env.insert("XDG_CONFIG_HOME", config.path());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(kExe, {"--help"});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0) << c.name;
+        EXPECT_TRUE(p.readAllStandardOutput().startsWith(c.begins)) << c.name;
+    }
 }
 
 } // namespace
