@@ -5,7 +5,10 @@
 
 #include <QFile>
 
+#include <utility>
+
 #include "browser/listing.h"
+#include "crypto/commands/crypto_text.h"
 #include "editing/edit_commands.h"
 #include "platform/media_player.h"
 
@@ -21,6 +24,10 @@ void Viewer::FormResize() {
 }
 
 void Viewer::ImagenMouseDown(QPoint p) {
+    if (endSlideshowByUser()) {
+        swallowClick_ = true;
+        return;
+    }
     opener_->ImagenMouseDown(p);
 }
 
@@ -32,16 +39,18 @@ void Viewer::ImagenMouseMove(QPoint p, bool shift) {
 }
 
 void Viewer::ImagenMouseUp(QPoint p, int button, bool modifiers) {
+    if (std::exchange(swallowClick_, false)) return;
     opener_->ImagenMouseUp(p, button, modifiers);
 }
 
 void Viewer::PanelMouseUp(int button) {
+    if (endSlideshowByUser()) return;
     if (button == Qt::LeftButton) switchFullScreen(viewer::FullScreenCause::PanelLeftClick);
     else opener_->PanelMouseUp(button);
 }
 
 void Viewer::CaptureGuard() {
-    if (passwords_->CaptureGuardApplies()) window_.setClipboardText(QString::fromUtf8(crypto::kCaptureWarning));
+    if (passwords_->CaptureGuardApplies()) window_.setClipboardText(crypto::CryptoText(crypto::kCaptureWarning));
 }
 
 void Viewer::refreshEncryptionIndicator() {
@@ -108,6 +117,9 @@ void Viewer::setLockIcon(bool encryptedName) {
 }
 
 bool Viewer::askDecryptPassword() {
+    // A slideshow never stops for a prompt: without the password the entry
+    // is passed over.
+    if (slideshow_->running()) return !state_.crypto.folderPassword.empty();
     return passwords_->AskDecryptPassword();
 }
 

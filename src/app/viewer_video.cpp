@@ -33,7 +33,13 @@ void Viewer::connectPlayer(platform::MediaPlayer* old) {
     if (old) disconnect(old, nullptr, this, nullptr);
     video_->setPlayer(player_);
     connect(player_, &platform::MediaPlayer::openStateChange, this, [this](int s) { video_->WMPOpenStateChange(s); });
-    connect(player_, &platform::MediaPlayer::playStateChange, this, [this](int s) { video_->WMPPlayStateChange(s); });
+    connect(player_, &platform::MediaPlayer::playStateChange, this, [this](int s) {
+        // A slideshow waits for a video's end, then goes on: from the event
+        // loop, not from inside the player's own signal.
+        if (s == platform::kPlayMediaEnded)
+            QMetaObject::invokeMethod(slideshow_.get(), &browser::Slideshow::mediaEnded, Qt::QueuedConnection);
+        video_->WMPPlayStateChange(s);
+    });
     connect(player_, &platform::MediaPlayer::statusChange, this, [this] { video_->WMPStatusChange(); });
 }
 
@@ -110,7 +116,7 @@ bool VideoAdapter::windowVisible() const {
 }
 
 bool VideoAdapter::askDecryptPassword() {
-    return viewer_.passwords_->AskDecryptPassword();
+    return viewer_.askDecryptPassword();
 }
 
 void VideoAdapter::forgetPassword() {

@@ -1,5 +1,6 @@
 #include "browser/bookmarks.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include "browser/paths.h"
@@ -42,7 +43,8 @@ QString WithBookmarkAdded(const QString& list, const QString& path) {
 }
 
 QString MissingBookmarkMessage(const QString& path) {
-    return QStringLiteral("El archivo \"") + path + QStringLiteral("\" no existe!");
+    return QCoreApplication::translate("browser", "El archivo \"") + path +
+           QCoreApplication::translate("browser", "\" no existe!");
 }
 
 BookmarkCursor::BookmarkCursor(std::function<qint64()> nowMs) : now_(std::move(nowMs)) {

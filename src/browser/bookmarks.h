@@ -16,7 +16,8 @@ namespace telvarin::browser {
 // The pause after which jumps start over, milliseconds.
 inline constexpr qint64 kBookmarkRestartMs = 5 * 60 * 1000;
 
-inline constexpr char kNoBookmarksMessage[] = "No hay ningun BookMark seteado.";
+// Spanish; shown through QCoreApplication::translate("browser", ...).
+inline constexpr char kNoBookmarksMessage[] = QT_TRANSLATE_NOOP("browser", "No hay ningun BookMark seteado.");
 
 // The lines of a bookmark list: a CR, an LF or both end a line; a final line
 // break does not start an empty line, while an empty line in between counts.

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <QCoreApplication>
+
 #include "browser/listing.h"
 #include "browser/paths.h"
 #include "platform/file_attributes.h"
@@ -154,7 +156,7 @@ void Navigator::EnterSelected() {
 }
 
 void Navigator::ChooseFolder() {
-    const auto chosen = ports_.chooseFolder(QString::fromUtf8(kChooseFolderTitle));
+    const auto chosen = ports_.chooseFolder(QCoreApplication::translate("browser", kChooseFolderTitle));
     if (!chosen || chosen->isEmpty()) return;
     if (platform::isFolder(*chosen)) enter(*chosen + u'/', false);  // "//" for "/" collapses in the listing
     else browser_.OpenPath(*chosen);

@@ -44,7 +44,9 @@ public:
     virtual void setStatus(const QString& text) = 0;
 };
 
-inline constexpr char kChooseFolderTitle[] = "Seleccione la carpeta que desea explorar";
+// Spanish; shown through QCoreApplication::translate("browser", ...).
+inline constexpr char kChooseFolderTitle[] =
+    QT_TRANSLATE_NOOP("browser", "Seleccione la carpeta que desea explorar");
 inline constexpr char kRecycledFolder[] = "RECYCLED";
 
 // The text of `path` up to and including its second-to-last "/" (searched from

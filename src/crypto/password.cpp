@@ -7,6 +7,7 @@
 #include "crypto/blowfish.h"
 #include "crypto/secure_wipe.h"
 #include "text/cp1252.h"
+#include "text/translatable.h"
 #include "text/trim.h"
 
 namespace telvarin::crypto {
@@ -15,9 +16,9 @@ const char* PasswordErrorText(PasswordError e) noexcept
 {
     switch (e) {
     case PasswordError::None: return "";
-    case PasswordError::Illegal: return "Password ilegal! Elija otro Password";
-    case PasswordError::Empty: return "Debe ingresar el Password.";
-    case PasswordError::Weak: return "Password inseguro! Elija otro Password";
+    case PasswordError::Illegal: return QT_TRANSLATE_NOOP("crypto", "Password ilegal! Elija otro Password");
+    case PasswordError::Empty: return QT_TRANSLATE_NOOP("crypto", "Debe ingresar el Password.");
+    case PasswordError::Weak: return QT_TRANSLATE_NOOP("crypto", "Password inseguro! Elija otro Password");
     }
     return "";
 }

@@ -18,6 +18,8 @@ enum class PasswordError {
     Weak,    // "Password inseguro! Elija otro Password": its key fails the weak-key test
 };
 
+// The message in Spanish; the viewer shows it in the user's language
+// (translation context "crypto").
 const char* PasswordErrorText(PasswordError e) noexcept;
 
 class Password {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "text/translatable.h"
+
 namespace telvarin::crypto {
 namespace {
 
@@ -91,11 +93,14 @@ bool RekeyFolder(std::string folder, const Password& oldPassword, const Password
     return true;
 }
 
-std::string RekeySummary(const RekeyCounters& counters, std::string_view lineBreak)
+std::string RekeySummary(const RekeyCounters& counters, std::string_view lineBreak,
+                         const std::function<std::string(const char*)>& label)
 {
-    std::string s = "Archivos Reencriptados OK: " + std::to_string(counters.reencrypted);
-    s.append(lineBreak).append("Errores: " + std::to_string(counters.errors));
-    s.append(lineBreak).append("Carpetas Afectadas: " + std::to_string(counters.folders));
+    auto shown = [&label](const char* spanish) { return label ? label(spanish) : std::string(spanish); };
+    std::string s = shown(QT_TRANSLATE_NOOP("crypto", "Archivos Reencriptados OK: "));
+    s.append(std::to_string(counters.reencrypted)).append(lineBreak);
+    s.append(shown(QT_TRANSLATE_NOOP("crypto", "Errores: "))).append(std::to_string(counters.errors)).append(lineBreak);
+    s.append(shown(QT_TRANSLATE_NOOP("crypto", "Carpetas Afectadas: "))).append(std::to_string(counters.folders));
     return s;
 }
 

@@ -53,7 +53,10 @@ struct RekeyEvents {
 bool RekeyFolder(std::string folder, const Password& oldPassword, const Password& newPassword, bool recursive,
                  RekeyCounters& counters, const RekeyEvents& events = {});
 
-// "Archivos Reencriptados OK: <n>\r\nErrores: <n>\r\nCarpetas Afectadas: <n>"
-std::string RekeySummary(const RekeyCounters& counters, std::string_view lineBreak = "\r\n");
+// "Archivos Reencriptados OK: <n>\r\nErrores: <n>\r\nCarpetas Afectadas: <n>".
+// `label` gives each of the three labels as shown (the viewer translates
+// them, context "crypto"); by default the Spanish labels themselves.
+std::string RekeySummary(const RekeyCounters& counters, std::string_view lineBreak = "\r\n",
+                         const std::function<std::string(const char*)>& label = {});
 
 } // namespace telvarin::crypto

@@ -54,11 +54,13 @@ class PictureOpener;
 
 namespace telvarin::editing {
 
-inline constexpr char kEncryptedMessage[] = "No se pueden modificar las imágenes que están encriptadas.";
+// Spanish; shown in the user's language (context "editing").
+inline constexpr char kEncryptedMessage[] =
+    QT_TRANSLATE_NOOP("editing", "No se pueden modificar las imágenes que están encriptadas.");
 inline constexpr char kReadOnlyMessage[] =
-    "No se pudo salvar la modificación. El archivo tiene la marca de Solo Lectura.";
-inline constexpr char kBackupMessage[] =
-    "No se pudo salvar la modificación debido a que no se pudo crear archivo de backup.";
+    QT_TRANSLATE_NOOP("editing", "No se pudo salvar la modificación. El archivo tiene la marca de Solo Lectura.");
+inline constexpr char kBackupMessage[] = QT_TRANSLATE_NOOP("editing",
+    "No se pudo salvar la modificación debido a que no se pudo crear archivo de backup.");
 
 // What the commands ask of the window.
 class EditPorts {

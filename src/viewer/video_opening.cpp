@@ -43,8 +43,8 @@ QString plainName(const QString& path) {
 QString failureText(const crypto::TAsyncDecryptFile& w) {
     using F = crypto::TAsyncDecryptFile::Failure;
     switch (w.failure()) {
-    case F::Changed: return QStringLiteral("El archivo cambió mientras se leía");
-    case F::TargetFailed: return QStringLiteral("No se pudo escribir el archivo temporal: ") + w.error();
+    case F::Changed: return VideoOpener::tr("El archivo cambió mientras se leía");
+    case F::TargetFailed: return VideoOpener::tr("No se pudo escribir el archivo temporal: ") + w.error();
     case F::Cancelled: return QString();
     default: return w.error();
     }
@@ -346,7 +346,7 @@ QString VideoOpener::mediaDetails() const {
                .arg(player_->imageSourceWidth())
                .arg(player_->imageSourceHeight())
                .arg(player_->durationString()) +
-           FileSizeText(player_->url(), QLocale::system());
+           FileSizeText(player_->url(), QLocale());
 }
 
 void VideoOpener::completeDetails() {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "crypto/commands/crypto_text.h"
 #include "crypto/commands/password_commands.h"
 #include "crypto/password.h"
 #include "crypto/rekey.h"
@@ -33,16 +34,17 @@ struct Cancelled {};
 
 ChangePasswordCheck CheckChangePassword(ChangePasswordEntry& e) {
     if (!e.folder.isEmpty() && !e.folder.endsWith(u'/')) e.folder += u'/';
-    if (illegal(e.password)) return {ChangePasswordCheck::Box::Error, QString::fromUtf8(PasswordErrorText(PasswordError::Illegal))};
-    if (illegal(e.newPassword)) return {ChangePasswordCheck::Box::Error, QString::fromUtf8(kNewPasswordIllegal)};
-    if (!platform::isFolder(e.folder)) return {ChangePasswordCheck::Box::Error, QString::fromUtf8(kFolderMissing)};
+    if (illegal(e.password))
+        return {ChangePasswordCheck::Box::Error, CryptoText(PasswordErrorText(PasswordError::Illegal))};
+    if (illegal(e.newPassword)) return {ChangePasswordCheck::Box::Error, CryptoText(kNewPasswordIllegal)};
+    if (!platform::isFolder(e.folder)) return {ChangePasswordCheck::Box::Error, CryptoText(kFolderMissing)};
     if (e.password.isEmpty())
-        return {ChangePasswordCheck::Box::Information, QString::fromUtf8(PasswordErrorText(PasswordError::Empty))};
+        return {ChangePasswordCheck::Box::Information, CryptoText(PasswordErrorText(PasswordError::Empty))};
     // Nothing can be encrypted with an empty or weak new password: refused
     // here rather than failing every file.
     if (fromTyped(e.newPassword).CheckKey() != PasswordError::None)
-        return {ChangePasswordCheck::Box::Error, QString::fromUtf8(kNewPasswordIllegal)};
-    return {ChangePasswordCheck::Box::Confirm, QString::fromUtf8(kChangePasswordConfirm)};
+        return {ChangePasswordCheck::Box::Error, CryptoText(kNewPasswordIllegal)};
+    return {ChangePasswordCheck::Box::Confirm, CryptoText(kChangePasswordConfirm)};
 }
 
 ChangePasswordCommand::ChangePasswordCommand(CryptoState& crypto, const BrowserState& browser,
@@ -82,7 +84,7 @@ void ChangePasswordCommand::mnuCambiarPasswordClick() {
         if (!cancelled && !ports_.stepProgress(filesDone)) cancelled = true;
     };
 
-    ports_.beginProgress(QStringLiteral("Cambiar Password"), 0);
+    ports_.beginProgress(QCoreApplication::translate("crypto", "Cambiar Password"), 0);
     try {
         RekeyFolder(platform::encodePath(entry->folder).toStdString(), oldPassword, newPassword, entry->recursive,
                     counters, events);
@@ -94,7 +96,8 @@ void ChangePasswordCommand::mnuCambiarPasswordClick() {
         return;
     }
     ports_.endProgress();
-    ports_.showInformation(QString::fromStdString(RekeySummary(counters)));
+    ports_.showInformation(QString::fromStdString(
+        RekeySummary(counters, "\r\n", [](const char* label) { return CryptoText(label).toStdString(); })));
 }
 
 } // namespace telvarin::crypto

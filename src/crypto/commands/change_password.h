@@ -23,9 +23,12 @@ struct CryptoState;
 
 namespace telvarin::crypto {
 
-inline constexpr char kChangePasswordConfirm[] = "Se va a cambiar el Password.\r\n¿Está seguro?";
-inline constexpr char kNewPasswordIllegal[] = "Nuevo Password ilegal! Elija otro Nuevo Password";
-inline constexpr char kFolderMissing[] = "La Carpeta Especificada No Existe!";
+// Spanish; shown through CryptoText.
+inline constexpr char kChangePasswordConfirm[] =
+    QT_TRANSLATE_NOOP("crypto", "Se va a cambiar el Password.\r\n¿Está seguro?");
+inline constexpr char kNewPasswordIllegal[] =
+    QT_TRANSLATE_NOOP("crypto", "Nuevo Password ilegal! Elija otro Nuevo Password");
+inline constexpr char kFolderMissing[] = QT_TRANSLATE_NOOP("crypto", "La Carpeta Especificada No Existe!");
 
 // What the dialog holds.
 struct ChangePasswordEntry {

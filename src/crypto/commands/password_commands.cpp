@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "browser/listing.h"
+#include "crypto/commands/crypto_text.h"
 #include "crypto/container.h"
 #include "crypto/password.h"
 #include "platform/native_path.h"
@@ -33,8 +34,8 @@ EntryCheck CheckPasswordEntry(const QString& typed) {
     const QByteArray utf8 = typed.toUtf8();
     Password::FromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), error);
     switch (error) {
-    case PasswordError::Illegal: return {EntryCheck::Box::Error, QString::fromUtf8(PasswordErrorText(error))};
-    case PasswordError::Empty: return {EntryCheck::Box::Information, QString::fromUtf8(PasswordErrorText(error))};
+    case PasswordError::Illegal: return {EntryCheck::Box::Error, CryptoText(PasswordErrorText(error))};
+    case PasswordError::Empty: return {EntryCheck::Box::Information, CryptoText(PasswordErrorText(error))};
     default: return {};
     }
 }
@@ -83,7 +84,7 @@ void PasswordCommands::mnuForgetPasswordClick() {
     crypto_.passwordRefused = !browser_.showEncrypted;
     crypto_.folderPassword.Clear();
     ports_.stopRequestService();
-    ports_.setStatus(QString::fromUtf8(kPasswordForgotten));
+    ports_.setStatus(CryptoText(kPasswordForgotten));
 }
 
 void PasswordCommands::mnuIngresarPasswordClick() {
@@ -148,7 +149,8 @@ void PasswordCommands::CryptFolder(bool encrypt) {
     const int total = list_.model()->count();
     Restore restore{*this, list_.selectedRow()};
     ports_.setListUpdatesEnabled(false);
-    ports_.beginProgress(encrypt ? QStringLiteral("Encriptar toda la Carpeta") : QStringLiteral("Desencriptar toda la Carpeta"),
+    ports_.beginProgress(encrypt ? QCoreApplication::translate("crypto", "Encriptar toda la Carpeta")
+                                 : QCoreApplication::translate("crypto", "Desencriptar toda la Carpeta"),
                          total);
     for (int row = 0; row < total && row < list_.model()->count(); ++row) {
         if (!ports_.stepProgress(row)) break;
@@ -159,15 +161,15 @@ void PasswordCommands::CryptFolder(bool encrypt) {
 }
 
 void PasswordCommands::RefreshEncryptionHint() {
-    QString hint = QStringLiteral("Archivo Encriptado");
+    QString hint = QCoreApplication::translate("crypto", "Archivo Encriptado");
     if (!crypto_.folderPassword.empty()) {
         if (!crypto_.fileDescription.trimmed().isEmpty())
-            hint = QStringLiteral("Descripción: ") + crypto_.fileDescription;
+            hint = QCoreApplication::translate("crypto", "Descripción: ") + crypto_.fileDescription;
         if (crypto_.wrongPassword) {
-            hint += QStringLiteral("\nPassword Incorrecto");
+            hint += QCoreApplication::translate("crypto", "\nPassword Incorrecto");
         } else {
-            hint += QStringLiteral("\nPassword OK!");
-            if (crypto_.noDecryptMark) hint += QStringLiteral("\nDesencriptación No Permitida");
+            hint += QCoreApplication::translate("crypto", "\nPassword OK!");
+            if (crypto_.noDecryptMark) hint += QCoreApplication::translate("crypto", "\nDesencriptación No Permitida");
         }
     }
     ports_.setEncryptionHint(hint);

@@ -28,12 +28,14 @@ class FolderBrowser;
 
 namespace telvarin::crypto {
 
-inline constexpr char kPasswordForgotten[] = "Password olvidado";
-inline constexpr char kNoPlusMinus[] = "No se pueden usar \"+\" ni \"-\" como parte del Password";
-inline constexpr char kNoDecryptConfirm[] =
+// Spanish; shown through CryptoText.
+inline constexpr char kPasswordForgotten[] = QT_TRANSLATE_NOOP("crypto", "Password olvidado");
+inline constexpr char kNoPlusMinus[] =
+    QT_TRANSLATE_NOOP("crypto", "No se pueden usar \"+\" ni \"-\" como parte del Password");
+inline constexpr char kNoDecryptConfirm[] = QT_TRANSLATE_NOOP("crypto",
     "ATENCION!\r\nHa seleccionado la Opción de \"No Permitir Desencriptar\".\r\nEl archivo solo podrá verse "
-    "desde Telvarin© Graphic Viewer.\r\n\r\n¿Está seguro de esto?";
-inline constexpr char kCaptureWarning[] = "No está bien capturar imagenes encriptadas!!";
+    "desde Telvarin© Graphic Viewer.\r\n\r\n¿Está seguro de esto?");
+inline constexpr char kCaptureWarning[] = QT_TRANSLATE_NOOP("crypto", "No está bien capturar imagenes encriptadas!!");
 
 // What the OK button of a password prompt says of the typed text: nothing
 // (it may close) or the message to show ("Password ilegal! Elija otro

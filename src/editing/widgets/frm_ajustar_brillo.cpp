@@ -15,12 +15,12 @@ namespace telvarin::editing {
 TfrmAjustarBrillo::TfrmAjustarBrillo(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("frmAjustarBrillo"));
-    setWindowTitle(QStringLiteral("Modificar"));
+    setWindowTitle(tr("Modificar"));
 
     auto* outer = new QVBoxLayout(this);
-    auto* group = new QGroupBox(QStringLiteral("Ajuste de Color"), this);
+    auto* group = new QGroupBox(tr("Ajuste de Color"), this);
     auto* grid = new QGridLayout(group);
-    grid->addWidget(new QLabel(QStringLiteral("Brillo"), group), 0, 0);
+    grid->addWidget(new QLabel(tr("Brillo"), group), 0, 0);
     sbBrillo = new QScrollBar(Qt::Horizontal, group);
     sbBrillo->setObjectName(QStringLiteral("sbBrillo"));
     sbBrillo->setRange(-100, 100);
@@ -33,10 +33,10 @@ TfrmAjustarBrillo::TfrmAjustarBrillo(QWidget* parent)
     lblBrillo->setObjectName(QStringLiteral("lblBrillo"));
     lblBrillo->setMinimumWidth(lblBrillo->fontMetrics().horizontalAdvance(QStringLiteral("+100%")));
     grid->addWidget(lblBrillo, 0, 2);
-    chkBW = new QCheckBox(QStringLiteral("Convertir a Blanco y Negro"), group);
+    chkBW = new QCheckBox(tr("Convertir a Blanco y Negro"), group);
     chkBW->setObjectName(QStringLiteral("chkBW"));
     grid->addWidget(chkBW, 1, 0, 1, 3);
-    chkNoLineal = new QCheckBox(QStringLiteral("Ajustar Brillo en forma no-lineal"), group);
+    chkNoLineal = new QCheckBox(tr("Ajustar Brillo en forma no-lineal"), group);
     chkNoLineal->setObjectName(QStringLiteral("chkNoLineal"));
     chkNoLineal->setChecked(true);
     grid->addWidget(chkNoLineal, 2, 0, 1, 3);

@@ -39,7 +39,7 @@ TFrmShowExifInfo::TFrmShowExifInfo(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FrmShowExifInfo"));
-    setWindowTitle(QStringLiteral("Información Exif de la imagen"));
+    setWindowTitle(tr("Información Exif de la imagen"));
     resize(kWidth, kHeight);
 
     auto* outer = new QVBoxLayout(this);
@@ -47,7 +47,7 @@ TFrmShowExifInfo::TFrmShowExifInfo(QWidget* parent)
     panel->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto caption = [panel](const char* text) { return new QLabel(QString::fromUtf8(text), panel); };
+    auto caption = [panel](const QString& text) { return new QLabel(text, panel); };
     lblAbertura = valueLabel(panel, "lblAbertura");
     lblVelocidad = valueLabel(panel, "lblVelocidad");
     lblModo = valueLabel(panel, "lblModo");
@@ -56,17 +56,17 @@ TFrmShowExifInfo::TFrmShowExifInfo(QWidget* parent)
     lblCaptura = valueLabel(panel, "lblCaptura");
     lblAbertura->setFixedWidth(kFixedValueWidth);
     lblVelocidad->setFixedWidth(kFixedValueWidth);
-    grid->addWidget(caption("Abertura"), 0, 0);
+    grid->addWidget(caption(tr("Abertura")), 0, 0);
     grid->addWidget(lblAbertura, 0, 1);
-    grid->addWidget(caption("Velocidad"), 1, 0);
+    grid->addWidget(caption(tr("Velocidad")), 1, 0);
     grid->addWidget(lblVelocidad, 1, 1);
-    grid->addWidget(caption("Modo"), 2, 0);
+    grid->addWidget(caption(tr("Modo")), 2, 0);
     grid->addWidget(lblModo, 2, 1);
-    grid->addWidget(caption("ISO"), 0, 2);
+    grid->addWidget(caption(QStringLiteral("ISO")), 0, 2);
     grid->addWidget(lbliso, 0, 3);
-    grid->addWidget(caption("Flash"), 1, 2);
+    grid->addWidget(caption(QStringLiteral("Flash")), 1, 2);
     grid->addWidget(lblFlash, 1, 3);
-    grid->addWidget(caption("Captura"), 2, 2);
+    grid->addWidget(caption(tr("Captura")), 2, 2);
     grid->addWidget(lblCaptura, 2, 3);
     grid->setColumnStretch(3, 1);
     memTexto = new QPlainTextEdit(panel);
@@ -79,7 +79,7 @@ TFrmShowExifInfo::TFrmShowExifInfo(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    btnCerrar = new QPushButton(tr("&Cerrar"), this);
     btnCerrar->setObjectName(QStringLiteral("btnCerrar"));
     buttons->addWidget(btnCerrar);
     outer->addLayout(buttons);

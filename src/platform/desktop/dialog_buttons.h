@@ -6,6 +6,7 @@
 // it with Qt Widgets alone.
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -20,10 +21,10 @@ struct DialogButtons {
 inline DialogButtons AddAcceptCancelRow(QDialog* dialog, QBoxLayout* layout) {
     auto* row = new QHBoxLayout;
     DialogButtons b;
-    b.accept = new QPushButton(QStringLiteral("&Aceptar"), dialog);
+    b.accept = new QPushButton(QCoreApplication::translate("platform", "&Aceptar"), dialog);
     b.accept->setObjectName(QStringLiteral("btnAceptar"));
     b.accept->setDefault(true);
-    b.cancel = new QPushButton(QStringLiteral("&Cancelar"), dialog);
+    b.cancel = new QPushButton(QCoreApplication::translate("platform", "&Cancelar"), dialog);
     b.cancel->setObjectName(QStringLiteral("btnCancelar"));
     row->addStretch(1);
     row->addWidget(b.accept);

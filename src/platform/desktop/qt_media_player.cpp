@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QEvent>
@@ -181,18 +182,18 @@ private:
         playButton_ = new QToolButton(bar_);
         playButton_->setAutoRaise(true);
         playButton_->setIcon(container_->style()->standardIcon(QStyle::SP_MediaPlay));
-        playButton_->setToolTip(QStringLiteral("Reproducir / Pausa"));
+        playButton_->setToolTip(QCoreApplication::translate("platform", "Reproducir / Pausa"));
         connect(playButton_, &QToolButton::clicked, this, [this] {
             if (player_.playbackState() == QMediaPlayer::PlayingState) player_.pause();
             else player_.play();
         });
         position_ = new QSlider(Qt::Horizontal, bar_);
-        position_->setToolTip(QStringLiteral("Posición"));
+        position_->setToolTip(QCoreApplication::translate("platform", "Posición"));
         connect(position_, &QSlider::sliderMoved, this, [this](int v) { player_.setPosition(v); });
         volumeSlider_ = new QSlider(Qt::Horizontal, bar_);
         volumeSlider_->setRange(0, 100);
         volumeSlider_->setFixedWidth(70);
-        volumeSlider_->setToolTip(QStringLiteral("Volumen"));
+        volumeSlider_->setToolTip(QCoreApplication::translate("platform", "Volumen"));
         connect(volumeSlider_, &QSlider::valueChanged, this, [this](int v) {
             if (v != MediaPlayer::volume()) setVolume(v);
         });
@@ -211,9 +212,9 @@ private:
             connect(a, &QAction::triggered, this, fn);
             container_->addAction(a);
         };
-        add(QStringLiteral("Reproducir"), [this] { play(); });
-        add(QStringLiteral("Pausa"), [this] { pause(); });
-        add(QStringLiteral("Detener"), [this] { stop(); });
+        add(QCoreApplication::translate("platform", "Reproducir"), [this] { play(); });
+        add(QCoreApplication::translate("platform", "Pausa"), [this] { pause(); });
+        add(QCoreApplication::translate("platform", "Detener"), [this] { stop(); });
     }
 
     // Figures: the moment each medium's first frame reaches the video widget,

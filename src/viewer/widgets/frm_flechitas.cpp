@@ -34,7 +34,7 @@ TfrmFlechitas::TfrmFlechitas()
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(kQuickButtonsWidth, kQuickButtonsHeight);
     sbFolderUp = button(this, "sbFolderUp", QStyle::SP_FileDialogToParent, 2);
-    sbFolderUp->setToolTip(QStringLiteral("Subir un Nivel"));
+    sbFolderUp->setToolTip(tr("Subir un Nivel"));
     sbMovePrevious = button(this, "sbMovePrevious", QStyle::SP_ArrowUp, 27);
     sbMoveNext = button(this, "sbMoveNext", QStyle::SP_ArrowDown, 52);
     sbCerrar = button(this, "sbCerrar", QStyle::SP_TitleBarCloseButton, kQuickButtonsHeight - kButton - 2);

@@ -10,7 +10,7 @@ TFrmGrafico::TFrmGrafico()
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint),
       canvas_(kGraphClientWidth, kGraphClientHeight, QImage::Format_RGB32) {
     setObjectName(QStringLiteral("FrmGrafico"));
-    setWindowTitle(QStringLiteral("Gráfico"));
+    setWindowTitle(tr("Gráfico"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kGraphClientWidth, kGraphClientHeight);

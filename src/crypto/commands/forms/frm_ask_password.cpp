@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "crypto/commands/forms/password_box.h"
+#include "crypto/commands/crypto_text.h"
 #include "crypto/commands/password_commands.h"
 #include "platform/desktop/dialog_buttons.h"
 
@@ -17,23 +18,23 @@ namespace telvarin::crypto {
 
 TfrmAskPassword::TfrmAskPassword(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAskPassword"));
-    setWindowTitle(QStringLiteral("Password"));
+    setWindowTitle(tr("Password"));
     // No title-bar buttons, a fixed border, above other windows.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     auto* v = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral(
+    auto* text = new QLabel(tr(
         "Ingrese el Passsword para encriptar el archivo. El mismo puede estar compuesto de letras, números y "
         "símbolos. Cuanto más largo sea, más segura será la encriptación"), this);
     text->setWordWrap(true);
     v->addWidget(text);
     auto* row = new QHBoxLayout;
-    lblPassword = new QLabel(QStringLiteral("Password"), this);
+    lblPassword = new QLabel(tr("Password"), this);
     edtPassword = PasswordBox(this, "edtPassword");
     row->addWidget(lblPassword);
     row->addWidget(edtPassword, 1);
     v->addLayout(row);
     chkOcultar = HideBox(this, "chkOcultar", edtPassword);
-    chkAvoidUncrypt = new QCheckBox(QStringLiteral("No permitir Desencriptar"), this);
+    chkAvoidUncrypt = new QCheckBox(tr("No permitir Desencriptar"), this);
     chkAvoidUncrypt->setObjectName(QStringLiteral("chkAvoidUncrypt"));
     v->addWidget(chkOcultar);
     v->addWidget(chkAvoidUncrypt);
@@ -52,7 +53,7 @@ TfrmAskPassword::TfrmAskPassword(QWidget* parent) : QDialog(parent) {
         const int cursor = edtPassword->cursorPosition() - static_cast<int>(text.size() - kept.size());
         edtPassword->setText(kept);
         edtPassword->setCursorPosition(std::max(0, cursor));
-        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(kNoPlusMinus), QMessageBox::Ok);
+        QMessageBox::warning(this, windowTitle(), CryptoText(kNoPlusMinus), QMessageBox::Ok);
     });
 }
 
@@ -75,7 +76,7 @@ void TfrmAskPassword::btnAceptarClick() {
         return;
     }
     if (chkAvoidUncrypt->isChecked() &&
-        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(kNoDecryptConfirm),
+        QMessageBox::warning(this, windowTitle(), CryptoText(kNoDecryptConfirm),
                              QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
         return;
     accept();

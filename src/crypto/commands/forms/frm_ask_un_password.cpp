@@ -16,17 +16,17 @@ namespace telvarin::crypto {
 
 TFrmAskUnPassword::TFrmAskUnPassword(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmAskUnPassword"));
-    setWindowTitle(QStringLiteral("Desencriptar Archivo"));
+    setWindowTitle(tr("Desencriptar Archivo"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QStringLiteral("Ingrese el Passsword para desencriptar el archivo. "), this));
+    v->addWidget(new QLabel(tr("Ingrese el Passsword para desencriptar el archivo. "), this));
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Password"), this));
+    row->addWidget(new QLabel(tr("Password"), this));
     edtPassword = PasswordBox(this, "edtPassword");
     row->addWidget(edtPassword, 1);
     v->addLayout(row);
     chkOcultar = HideBox(this, "chkOcultar", edtPassword);
-    chkOlvidar = new QCheckBox(QStringLiteral("Olvidar Password al salir de esta carpeta"), this);
+    chkOlvidar = new QCheckBox(tr("Olvidar Password al salir de esta carpeta"), this);
     chkOlvidar->setObjectName(QStringLiteral("chkOlvidar"));
     v->addWidget(chkOcultar);
     v->addWidget(chkOlvidar);

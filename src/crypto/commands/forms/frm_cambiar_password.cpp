@@ -19,11 +19,11 @@ namespace telvarin::crypto {
 TfrmCambiarPassword::TfrmCambiarPassword(const QString& folder, const QString& password, QWidget* parent)
     : QDialog(parent), presetFolder_(folder) {
     setObjectName(QStringLiteral("frmCambiarPassword"));
-    setWindowTitle(QStringLiteral("Cambiar Password"));
+    setWindowTitle(tr("Cambiar Password"));
     setSizeGripEnabled(true);  // resizable
     auto* v = new QVBoxLayout(this);
-    auto* explanation = new QLabel(QStringLiteral("A todos los archivos de esta carpeta que estén encriptados con el "
-                                                  "siguiente password, reencriptarlos con el Password Nuevo:"),
+    auto* explanation = new QLabel(tr("A todos los archivos de esta carpeta que estén encriptados con el "
+                                      "siguiente password, reencriptarlos con el Password Nuevo:"),
                                    this);
     explanation->setWordWrap(true);
     v->addWidget(explanation);
@@ -35,18 +35,18 @@ TfrmCambiarPassword::TfrmCambiarPassword(const QString& folder, const QString& p
     edtNewPassword = PasswordBox(this, "edtNewPassword", QString());
     chkOcultar = HideBox(this, "chkOcultar", edtPassword);
     chkOcultarNuevo = HideBox(this, "chkOcultarNuevo", edtNewPassword);
-    grid->addWidget(new QLabel(QStringLiteral("Carpeta"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Carpeta"), this), 0, 0);
     grid->addWidget(edtCarpeta, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Password"), this), 1, 0);
+    grid->addWidget(new QLabel(tr("Password"), this), 1, 0);
     grid->addWidget(edtPassword, 1, 1);
     grid->addWidget(chkOcultar, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("El Nuevo"), this), 2, 0);
+    grid->addWidget(new QLabel(tr("El Nuevo"), this), 2, 0);
     grid->addWidget(edtNewPassword, 2, 1);
     grid->addWidget(chkOcultarNuevo, 2, 2);
     grid->setColumnStretch(1, 1);
     v->addLayout(grid);
 
-    chkRecursive = new QCheckBox(QStringLiteral("Incluir SubCarpetas Recursivamente"), this);
+    chkRecursive = new QCheckBox(tr("Incluir SubCarpetas Recursivamente"), this);
     chkRecursive->setObjectName(QStringLiteral("chkRecursive"));
     v->addWidget(chkRecursive);
 

@@ -1,6 +1,7 @@
 #include "crypto/commands/forms/password_box.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 namespace telvarin::crypto {
@@ -15,7 +16,7 @@ QLineEdit* PasswordBox(QWidget* parent, const char* name, const QString& text) {
 }
 
 QCheckBox* HideBox(QWidget* parent, const char* name, QLineEdit* edit) {
-    auto* c = new QCheckBox(QStringLiteral("Ocultar"), parent);
+    auto* c = new QCheckBox(QCoreApplication::translate("crypto", "Ocultar"), parent);
     c->setObjectName(QLatin1String(name));
     c->setChecked(true);
     QObject::connect(c, &QCheckBox::toggled, edit,
