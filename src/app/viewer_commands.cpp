@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "app/viewer_messages.h"
@@ -30,6 +31,7 @@ using browser::Command;
 constexpr int kFullScreenPageStep = 20;
 
 bool Viewer::keyDown(int key, Qt::KeyboardModifiers modifiers, bool editingCaption) {
+    if (endSlideshowByUser()) return true;
     const browser::KeyDispatch d =
         browser::lvArchivosKeyDown(key, modifiers, {editingCaption, browser_->selectedRow() >= 0});
     if (d.command != Command::None) execute(d.command);
@@ -90,6 +92,11 @@ void Viewer::execute(Command command) {
         window_.setMenuChecked(MenuCheck::AutoHide, state_.shell.autoHide);
         break;
     case Command::ToggleSmartOrder: browser_->mnuSmartOrderClick(); break;
+    case Command::ToggleDateOrder:
+        browser_->mnuDateOrderClick();
+        window_.setMenuChecked(MenuCheck::DateOrder, state_.browser.dateOrder);
+        break;
+    case Command::Slideshow: StartSlideshow(); break;
     case Command::ToggleVexingCursor:
         window_.setMenuChecked(MenuCheck::MoveVexingCursor, !window_.menuChecked(MenuCheck::MoveVexingCursor));
         break;
@@ -125,8 +132,9 @@ void Viewer::execute(Command command) {
     case Command::RenameSelected: files_->RenameSelected(); break;
     case Command::RenumberAll: files_->mnuRenombrarBulkClick(); break;
     case Command::DeleteSelected:
+    case Command::DeletePermanently:
         // The file shown is gone: a visit has nothing to return to.
-        if (files_->DeleteSelected()) {
+        if (files_->DeleteSelected(command == Command::DeletePermanently)) {
             state_.shell.visiting = false;
             state_.shell.returnPath.clear();
         }
@@ -205,7 +213,7 @@ void Viewer::GoToBookmark(bool forward) {
     const QStringList lines = browser::BookmarkLines(state_.browser.bookMarksList);
     const int index = bookmarks_.jump(static_cast<int>(lines.size()), forward);
     if (index < 0) {
-        window_.showWarning(QString::fromUtf8(browser::kNoBookmarksMessage));
+        window_.showWarning(QCoreApplication::translate("browser", browser::kNoBookmarksMessage));
         return;
     }
     const QString path = lines[index];

@@ -31,8 +31,8 @@ void FilesAdapter::showInformation(const QString& text) {
     window_.showInformation(text);
 }
 
-bool FilesAdapter::confirm(const QString& text) {
-    return window_.confirmWarning(text);
+bool FilesAdapter::confirm(const QString& text, files::DefaultAnswer defaultAnswer) {
+    return window_.confirmWarning(text, defaultAnswer == files::DefaultAnswer::Yes);
 }
 
 std::optional<QString> FilesAdapter::askText(const QString& caption, const QString& prompt, const QString& preset) {

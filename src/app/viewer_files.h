@@ -22,7 +22,7 @@ public:
     void showError(const QString& text) override;
     void showWarning(const QString& text) override;
     void showInformation(const QString& text) override;
-    bool confirm(const QString& text) override;
+    bool confirm(const QString& text, files::DefaultAnswer defaultAnswer) override;
     std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& preset) override;
     void setStatus(const QString& text) override;
     void showProgress(int percent) override;

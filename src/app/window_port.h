@@ -40,6 +40,7 @@ enum class MenuCheck {
     AutoAjustar,       // mnuAutoAjustar
     FindeCarpeta,      // mnuFindeCarpeta
     SmartOrder,        // mnuSmartOrder
+    DateOrder,         // mnuOrdenFecha
     CopyMode,          // mnuCopyMode
     MoveMode,          // mnuMoveMode
     MoveVexingCursor,  // mnuMoveVexingCursor
@@ -173,8 +174,9 @@ public:
 
     // File commands (copy, marks, rename, renumber, delete).
     virtual void showInformation(const QString& text) = 0;  // modal, OK button
-    // A warning box with Yes and No, No being the default; true for Yes.
-    virtual bool confirmWarning(const QString& text) = 0;
+    // A warning box with Yes and No, Enter answering Yes when `yesByDefault`,
+    // else No; true for Yes.
+    virtual bool confirmWarning(const QString& text, bool yesByDefault) = 0;
     // A one-line input box; nothing when cancelled.
     virtual std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& preset) = 0;
     // The caption editor of lvArchivos opens on the selected entry.

@@ -3,10 +3,13 @@
 #include <cstring>
 #include <exception>
 
+#include <QCoreApplication>
+
 #include "browser/listing.h"
 #include "crypto/container.h"
 #include "editing/jpeg_edit.h"
 #include "editing/save_picture.h"
+#include "files/trash.h"
 #include "formats/bmp.h"
 #include "formats/registry.h"
 #include "platform/native_path.h"
@@ -94,7 +97,7 @@ bool EditCommands::TransformAndSave(TransformKind kind) {
     if (row < 0 || list_.model()->entry(row).kind != browser::EntryKind::File) return false;
     const QString caption = list_.model()->caption(row);
     if (crypto::IsEncryptedName(platform::encodePath(caption).toStdString())) {
-        ports_.setStatus(QString::fromUtf8(kEncryptedMessage));
+        ports_.setStatus(QCoreApplication::translate("editing", kEncryptedMessage));
         return false;
     }
     if (view_.contentKind != ContentKind::Picture || shownSize().isEmpty()) return false;
@@ -102,11 +105,21 @@ bool EditCommands::TransformAndSave(TransformKind kind) {
     const std::string file = platform::encodePath(path).toStdString();
     const auto shrinkTo = static_cast<std::uint32_t>(std::max(files_.shrinkToMySize, 1));
 
+    // The replaced picture goes to the trash, restorable from the desktop,
+    // when the user deletes that way; otherwise its backup is removed.
+    KeepOld keepOld;
+    if (files_.useTrash)
+        keepOld = [path](const std::string& backup) {
+            const QString backupPath = platform::decodePath(QByteArray::fromStdString(backup));
+            return files::MoveToTrash(backupPath, files::TrashOwner::current(), path).failure ==
+                   files::TrashFailure::None;
+        };
+
     SaveResult result;
     try {
         if (const auto jpeg = shownJpeg()) {
             EditedJpeg edited = TransformJpeg(*jpeg, kind, shrinkTo);
-            result = SaveJpegOver(file, edited.bytes);
+            result = SaveJpegOver(file, edited.bytes, keepOld);
             if (result.outcome == SaveOutcome::ReadOnly) {
                 // The change is shown, not saved: the encoded picture, at its size.
                 auto held = std::make_unique<Held>();
@@ -121,7 +134,7 @@ bool EditCommands::TransformAndSave(TransformKind kind) {
             if (!isBitmapFileName(caption)) return false;
             const QImage source = shownPixels().convertToFormat(QImage::Format_RGB888);
             RgbImage target = editing::Transform(viewOf(source), kind, shrinkTo);
-            result = SaveBmpOver(file, target.view());
+            result = SaveBmpOver(file, target.view(), keepOld);
             if (result.outcome == SaveOutcome::ReadOnly) {
                 auto held = std::make_unique<Held>();
                 held->natural = QSize(static_cast<int>(target.width()), static_cast<int>(target.height()));
@@ -135,8 +148,8 @@ bool EditCommands::TransformAndSave(TransformKind kind) {
     }
     switch (result.outcome) {
     case SaveOutcome::Saved: return true;
-    case SaveOutcome::ReadOnly: ports_.setStatus(QString::fromUtf8(kReadOnlyMessage)); break;
-    case SaveOutcome::BackupFailed: ports_.setStatus(QString::fromUtf8(kBackupMessage)); break;
+    case SaveOutcome::ReadOnly: ports_.setStatus(QCoreApplication::translate("editing", kReadOnlyMessage)); break;
+    case SaveOutcome::BackupFailed: ports_.setStatus(QCoreApplication::translate("editing", kBackupMessage)); break;
     case SaveOutcome::WriteFailed:
         ports_.showError(platform::displayText(path) + QStringLiteral(": ") +
                          QString::fromLocal8Bit(std::strerror(result.error)));
@@ -158,7 +171,8 @@ void EditCommands::ShrinkFolderToMySize() {
     const int total = list_.model()->count();
     const int remembered = list_.selectedRow();
     ports_.setListPainting(false);
-    ports_.beginProgress(QStringLiteral("Achicar a %1 toda la carpeta").arg(files_.shrinkToMySize), total);
+    const QString title = QCoreApplication::translate("editing", "Achicar a %1 toda la carpeta");
+    ports_.beginProgress(title.arg(files_.shrinkToMySize), total);
     for (int row = 0; row < total && row < list_.model()->count(); ++row) {
         if (!ports_.stepProgress(row)) break;
         // Selecting opens it (a password may be asked for an encrypted one).

@@ -47,6 +47,12 @@ void WriteOver(const std::string& file, std::span<const std::uint8_t> bytes)
     writer.Commit(fileops::InTheWay::Replace);
 }
 
+// The backup after a successful write: taken by `keepOld`, else removed.
+void ReleaseBackup(const std::string& backup, const KeepOld& keepOld)
+{
+    if (!keepOld || !keepOld(backup)) ::unlink(backup.c_str());
+}
+
 void PutLe16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 {
     out[at] = static_cast<std::uint8_t>(v);
@@ -63,7 +69,7 @@ void PutLe32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 
 std::string BackupPathOf(const std::string& path) { return path + ".backup"; }
 
-SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> encoded)
+SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> encoded, const KeepOld& keepOld)
 {
     // The metadata is read by the picture's own name: its extension decides
     // whether it is read at all.
@@ -84,20 +90,25 @@ SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> e
     } catch (const fileops::FileError& e) {
         return {SaveOutcome::WriteFailed, e.code()};
     }
-    ::unlink(backup.c_str());
+    ReleaseBackup(backup, keepOld);
     return {};
 }
 
-SaveResult SaveBmpOver(const std::string& path, const RgbView& pixels)
+SaveResult SaveBmpOver(const std::string& path, const RgbView& pixels, const KeepOld& keepOld)
 {
     const std::string file = Resolved(path);
     if (fileops::IsMarkedReadOnly(file)) return {SaveOutcome::ReadOnly, EACCES};
     const std::vector<std::uint8_t> bytes = EncodeBmp24(pixels);
+    // The old picture is kept only when asked for: a bitmap has no backup.
+    const std::string backup = BackupPathOf(path);
+    if (keepOld)
+        if (const int err = MakeBackup(file, backup); err != 0) return {SaveOutcome::BackupFailed, err};
     try {
         WriteOver(file, bytes);
     } catch (const fileops::FileError& e) {
         return {SaveOutcome::WriteFailed, e.code()};
     }
+    if (keepOld) ReleaseBackup(backup, keepOld);
     return {};
 }
 

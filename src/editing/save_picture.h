@@ -18,7 +18,13 @@
 // at no cost. Elsewhere it is a copy.
 //
 // A Windows bitmap: refused when marked read-only, otherwise written as a
-// 24-bit BMP, crash-safe, without a backup and without metadata.
+// 24-bit BMP, crash-safe, without metadata, and without a backup unless the
+// old picture is to be kept (below).
+//
+// Keeping the old picture: with `keepOld` given, the backup (made for a
+// bitmap too) is handed to it once the new picture is in place, instead of
+// being removed; it returns true when it took the backup away (the viewer
+// puts it in the desktop's trash), false to have it removed as usual.
 //
 // A symbolic link is followed: the picture it names is replaced, not the link.
 // Either way the file keeps its owner, group and permission bits, and gets
@@ -27,6 +33,7 @@
 // Paths are bytes (encodePath form). Plain C++; any thread.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,8 +57,12 @@ struct SaveResult {
 // The backup's name: the picture's path followed by ".backup".
 std::string BackupPathOf(const std::string& path);
 
-SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> encoded);
-SaveResult SaveBmpOver(const std::string& path, const RgbView& pixels);
+// Takes the backup of the replaced picture (path in encodePath form); true
+// when it is gone from beside the picture.
+using KeepOld = std::function<bool(const std::string& backup)>;
+
+SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> encoded, const KeepOld& keepOld = {});
+SaveResult SaveBmpOver(const std::string& path, const RgbView& pixels, const KeepOld& keepOld = {});
 
 // A 24-bit bottom-up Windows bitmap of the pixels (rows padded to 4 bytes).
 // Throws PictureTooLarge when the file would pass 4 GiB.

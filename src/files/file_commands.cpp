@@ -1,8 +1,10 @@
 #include "files/file_commands.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 
 #include "files/default_folder.h"
@@ -50,8 +52,9 @@ private:
     bool shown_ = false;
 };
 
-QString text(const char* utf8) {
-    return QString::fromUtf8(utf8);
+// A text of the constants above in the user's language.
+QString text(const char* spanish) {
+    return QCoreApplication::translate("files", spanish);
 }
 
 } // namespace
@@ -75,8 +78,8 @@ private:
     FileCommands& c_;
 };
 
-FileCommands::FileCommands(FilesState& files, BrowserState& browser, FilesPorts& ports)
-    : files_(files), browser_(browser), ports_(ports) {}
+FileCommands::FileCommands(FilesState& files, BrowserState& browser, FilesPorts& ports, TrashOwner trash)
+    : files_(files), browser_(browser), ports_(ports), trash_(std::move(trash)) {}
 
 QString FileCommands::pathOf(int row) const {
     return browser_.currentFolder + ports_.entryCaption(row);
@@ -133,7 +136,7 @@ void FileCommands::mnuCopyModeClick(bool copyItem) {
 }
 
 void FileCommands::mnuDefaultNuevaCarpetaClick() {
-    const QString base = ports_.desktopFolder() + u'/' + text(kDesktopFolderName);
+    const QString base = ports_.desktopFolder() + u'/' + QString::fromUtf8(kDesktopFolderName);
     const QString made = MakeNumberedFolder(base);
     if (made.isEmpty()) {
         ports_.showError(text(kNewFolderFailed) + platform::displayText(base) + u'X');
@@ -235,16 +238,35 @@ void FileCommands::mnuRenombrarBulkClick() {
     ports_.relistKeepingSelection();
 }
 
-bool FileCommands::ConfirmAndDelete(const QString& path) {
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    if (ports_.confirm(text(kConfirmDelete) + QStringLiteral("\n\n") + platform::displayText(name)))
-        DeleteFile(path);
+bool FileCommands::ConfirmAndDelete(const QString& path, bool permanently) {
+    const QString name = platform::displayText(path.mid(path.lastIndexOf(u'/') + 1));
+    const QString question = text(kConfirmDelete) + QStringLiteral("\n\n") + name;
+    if (permanently || !files_.useTrash) {
+        // For good: cannot be undone, so No is the default.
+        if (ports_.confirm(question, DefaultAnswer::No)) DeleteFile(path);
+        return !platform::entryExists(path);
+    }
+    if (!ports_.confirm(question, DefaultAnswer::Yes)) return false;
+    const TrashResult r = MoveToTrash(path, trash_);
+    switch (r.failure) {
+    case TrashFailure::None:
+    case TrashFailure::Marked:    // refused as a delete is: the entry stays, nothing said
+    case TrashFailure::NotAFile:  // a folder, or already gone
+        break;
+    case TrashFailure::NoTrash:
+        if (ports_.confirm(text(kNoTrashQuestion) + QStringLiteral("\n\n") + name, DefaultAnswer::No))
+            DeleteFile(path);
+        break;
+    case TrashFailure::Failed:
+        ports_.showError(text(kTrashFailed) + name + QStringLiteral(": ") + SystemMessage(r.error));
+        break;
+    }
     return !platform::entryExists(path);
 }
 
-bool FileCommands::DeleteSelected() {
+bool FileCommands::DeleteSelected(bool permanently) {
     const int row = ports_.selectedRow();
-    if (row < 0 || !ConfirmAndDelete(pathOf(row))) return false;
+    if (row < 0 || !ConfirmAndDelete(pathOf(row), permanently)) return false;
     ports_.removeEntry(row);
     const int count = ports_.entryCount();
     if (count > 0) ports_.selectRow(std::min(row, count - 1));

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include "files/file_transfer.h"
+#include "files/trash.h"
 
 namespace telvarin {
 struct BrowserState;
@@ -28,23 +29,32 @@ namespace telvarin::files {
 
 class FilesPorts;
 
-// The texts the user sees, as the program shows them.
-inline constexpr char kNothingSelected[] = "No hay ningun Archivo seleccionado";
-inline constexpr char kCopiedToHome[] = "No se pudo copiar a la carpeta Default. Se ha copiado a ";
-inline constexpr char kCopyFailed[] = "No se pudo copiar el archivo";
-inline constexpr char kMoveFailed[] = "No se pudo Mover a la carpeta Default.";
-inline constexpr char kNewFolderFailed[] = "No se pudo crear la Nueva Carpeta: ";
+// The texts the user sees, in Spanish; shown in the user's language
+// (QCoreApplication::translate with the context "files").
+inline constexpr char kNothingSelected[] = QT_TRANSLATE_NOOP("files", "No hay ningun Archivo seleccionado");
+inline constexpr char kCopiedToHome[] =
+    QT_TRANSLATE_NOOP("files", "No se pudo copiar a la carpeta Default. Se ha copiado a ");
+inline constexpr char kCopyFailed[] = QT_TRANSLATE_NOOP("files", "No se pudo copiar el archivo");
+inline constexpr char kMoveFailed[] = QT_TRANSLATE_NOOP("files", "No se pudo Mover a la carpeta Default.");
+inline constexpr char kNewFolderFailed[] = QT_TRANSLATE_NOOP("files", "No se pudo crear la Nueva Carpeta: ");
 inline constexpr char kDesktopFolderName[] = "Telvarin";
-inline constexpr char kRenameRefusedMarked[] = "No se puede renombrar. El archivo tiene la marca de Solo Lectura.";
-inline constexpr char kRenameFailed[] = "No se ha podido Renombrar el archivo.";
-inline constexpr char kRenumberCaption[] = "Renombrar/Renumerar todos los Archivos";
-inline constexpr char kRenumberPrompt[] = "Ingrese el primer número de la serie que quiere crear";
-inline constexpr char kConfirmDelete[] = "¿Está seguro de querer borrar este archivo?";
+inline constexpr char kRenameRefusedMarked[] =
+    QT_TRANSLATE_NOOP("files", "No se puede renombrar. El archivo tiene la marca de Solo Lectura.");
+inline constexpr char kRenameFailed[] = QT_TRANSLATE_NOOP("files", "No se ha podido Renombrar el archivo.");
+inline constexpr char kRenumberCaption[] = QT_TRANSLATE_NOOP("files", "Renombrar/Renumerar todos los Archivos");
+inline constexpr char kRenumberPrompt[] =
+    QT_TRANSLATE_NOOP("files", "Ingrese el primer número de la serie que quiere crear");
+inline constexpr char kConfirmDelete[] = QT_TRANSLATE_NOOP("files", "¿Está seguro de querer borrar este archivo?");
+inline constexpr char kNoTrashQuestion[] = QT_TRANSLATE_NOOP("files",
+    "Este archivo está en un disco que no tiene Papelera. ¿Quiere borrarlo definitivamente?");
+inline constexpr char kTrashFailed[] = QT_TRANSLATE_NOOP("files", "No se pudo enviar a la Papelera: ");
 
 class FileCommands {
 public:
-    // All three must outlive the commands.
-    FileCommands(FilesState& files, BrowserState& browser, FilesPorts& ports);
+    // All three must outlive the commands. `trash`: whose trash deleted
+    // files go to (the running user's by default).
+    FileCommands(FilesState& files, BrowserState& browser, FilesPorts& ports,
+                 TrashOwner trash = TrashOwner::current());
 
     // sbCopyFile: copies or moves the selected entry to folderDefault.
     void sbCopyFileClick();
@@ -75,13 +85,18 @@ public:
     void RenameSelected();
     // Renumbers every listed file from a number the user gives.
     void mnuRenombrarBulkClick();
-    // Asks, then deletes `path` permanently; true when nothing has that path
-    // any more.
-    bool ConfirmAndDelete(const QString& path);
-    // The Delete key: ConfirmAndDelete on the selected entry; when it is gone
-    // its row goes and the entry now at its place (or the new last) is
-    // selected. True when the entry was removed.
-    bool DeleteSelected();
+    // Asks (kConfirmDelete and the name), then sends `path` to the trash
+    // (useTrash on and not `permanently`; "Sí" is the default answer, since
+    // the trash gives it back) or deletes it for good ("No" the default). A
+    // marked file is refused quietly; a file whose volume has no usable trash
+    // is deleted for good only after a second question (kNoTrashQuestion); a
+    // trashing the system refuses is reported. True when nothing has that
+    // path any more.
+    bool ConfirmAndDelete(const QString& path, bool permanently = false);
+    // Delete (permanently: Shift+Delete): ConfirmAndDelete on the selected
+    // entry; when it is gone its row goes and the entry now at its place (or
+    // the new last) is selected. True when the entry was removed.
+    bool DeleteSelected(bool permanently = false);
 
 private:
     QString pathOf(int row) const;
@@ -93,6 +108,7 @@ private:
     FilesState& files_;
     BrowserState& browser_;
     FilesPorts& ports_;
+    TrashOwner trash_;
 };
 
 } // namespace telvarin::files

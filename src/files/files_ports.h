@@ -11,6 +11,9 @@
 
 namespace telvarin::files {
 
+// The button a question's Enter answers.
+enum class DefaultAnswer { Yes, No };
+
 class FilesPorts {
 public:
     virtual ~FilesPorts() = default;
@@ -20,7 +23,7 @@ public:
     virtual void showWarning(const QString& text) = 0;
     virtual void showInformation(const QString& text) = 0;
     // A warning box with the buttons Yes and No; true for Yes.
-    virtual bool confirm(const QString& text) = 0;
+    virtual bool confirm(const QString& text, DefaultAnswer defaultAnswer) = 0;
     // A one-line input box; nothing when cancelled.
     virtual std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& preset) = 0;
     // The status line (replacing what it showed).

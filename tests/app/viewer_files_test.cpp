@@ -67,15 +67,23 @@ TEST_F(Files, FolderChangesWaitForTheCaptionEditor) {
 
 TEST_F(Files, DeleteKeyRemovesTheEntryAndEndsTheVisit) {
     start_.args = {root_ + "fotos/f40.jpg"};
-    auto v = started();
+    auto v = started();  // the trash is the test's own: $XDG_DATA_HOME is root_ + "data"
     ASSERT_TRUE(v->state().shell.visiting);
     window_.confirmAnswer = true;
     EXPECT_FALSE(v->keyDown(Qt::Key_Delete, Qt::NoModifier));
     EXPECT_FALSE(QFile::exists(root_ + "fotos/f40.jpg"));
+    EXPECT_TRUE(QFile::exists(root_ + "data/Trash/files/f40.jpg")) << "Delete sends it to the trash";
+    EXPECT_EQ(window_.confirmDefaults, QList<bool>{true}) << "Enter answers Yes: the trash gives it back";
     EXPECT_EQ(v->folderBrowser().model()->count(), 39);
     EXPECT_EQ(v->folderBrowser().selectedCaption(), "f39.jpg") << "the new last entry";
     EXPECT_FALSE(v->state().shell.visiting);
     EXPECT_TRUE(v->state().shell.returnPath.isEmpty());
+
+    EXPECT_FALSE(v->keyDown(Qt::Key_Delete, Qt::ShiftModifier));
+    EXPECT_FALSE(QFile::exists(root_ + "fotos/f39.jpg"));
+    EXPECT_FALSE(QFile::exists(root_ + "data/Trash/files/f39.jpg")) << "Shift+Delete deletes it for good";
+    EXPECT_EQ(window_.confirmDefaults, (QList<bool>{true, false})) << "Enter answers No";
+    EXPECT_EQ(v->folderBrowser().selectedCaption(), "f38.jpg");
 }
 
 TEST_F(Files, CopyButtonAndModeItems) {

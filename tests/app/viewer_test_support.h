@@ -153,8 +153,9 @@ public:
     }
     // File commands.
     void showInformation(const QString& text) override { informations << text; }
-    bool confirmWarning(const QString& text) override {
+    bool confirmWarning(const QString& text, bool yesByDefault) override {
         confirmations << text;
+        confirmDefaults << yesByDefault;
         return confirmAnswer;
     }
     std::optional<QString> askText(const QString&, const QString&, const QString&) override { return answer; }
@@ -191,7 +192,7 @@ public:
     bool tray = true;
     QPoint pointer;
     WindowPlacement placed;
-    bool checks[8] = {};
+    bool checks[16] = {};  // by MenuCheck
     QString caption, copyHint, status, search;
     QStringList calls, errors, warnings;
     bool encryptedDown = false;
@@ -199,6 +200,7 @@ public:
     QList<int> keys;
     QStringList informations, confirmations;
     bool confirmAnswer = false;
+    QList<bool> confirmDefaults;  // per confirmation: Enter answers Yes
     std::optional<QString> answer;
     QString desktop;
     QImage picture;
@@ -247,6 +249,14 @@ protected:
         start_.programPath = root_ + "bin/telvarin";
         start_.programVersion = "1.2.3.4";
         start_.settingsPath = root_ + "cfg/Telvarin.ini";
+        // The user's data folder, and with it the trash that Delete and the
+        // edits use, is the test's own.
+        oldDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root_ + "data"));
+    }
+    void TearDown() override {
+        if (oldDataHome_.isNull()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", oldDataHome_);
     }
 
     void writeSettings(const QByteArray& text) {
@@ -272,6 +282,7 @@ protected:
 
     QTemporaryDir dir_;
     QString root_;
+    QByteArray oldDataHome_;
     ViewerStart start_;
     FakeWindow window_;
     NoIcons icons_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "files/file_commands.h"
@@ -39,7 +41,7 @@ protected:
     FakePorts ports_;
     FilesState files_;
     BrowserState browser_;
-    FileCommands commands_{files_, browser_, ports_};
+    FileCommands commands_{files_, browser_, ports_, TrashOwner{s_.path("data"), ::getuid()}};
 };
 
 // ---- copy or move to the default folder -----------------------------------
@@ -340,6 +342,66 @@ TEST_F(Commands, DeleteAsksNamingTheFileAndSelectsTheNeighbour) {
         EXPECT_EQ(ports_.captions(), c.after) << c.condition;
         EXPECT_EQ(ports_.selected, c.selectedAfter) << c.condition;
     }
+}
+
+// Delete sends the file to the trash ("Sí" answers Enter, as it can be undone);
+// Shift+Delete, or Delete with the setting off, deletes it for good ("No"
+// answers Enter). The question is the same.
+TEST_F(Commands, DeleteGoesToTheTrashOrForGood) {
+    const struct {
+        const char* condition;
+        bool useTrash;
+        bool permanently;
+        DefaultAnswer defaultAnswer;
+        bool inTrash;
+    } cases[] = {
+        {"Delete", true, false, DefaultAnswer::Yes, true},
+        {"Shift+Delete", true, true, DefaultAnswer::No, false},
+        {"Delete with the setting off", false, false, DefaultAnswer::No, false},
+    };
+    for (const auto& c : cases) {
+        Scratch s;
+        browser_.currentFolder = s.root();
+        s.make("foto.jpg", c.condition);
+        list("foto.jpg");
+        files_.useTrash = c.useTrash;
+        ports_.confirmAnswer = true;
+        ports_.confirmations.clear();
+        ports_.confirmDefaults.clear();
+        QFile::remove(s_.path("data/Trash/files/foto.jpg"));
+        QFile::remove(s_.path("data/Trash/info/foto.jpg.trashinfo"));
+        EXPECT_TRUE(commands_.DeleteSelected(c.permanently)) << c.condition;
+        EXPECT_EQ(ports_.confirmations, QStringList{text(kConfirmDelete) + "\n\nfoto.jpg"}) << c.condition;
+        EXPECT_EQ(ports_.confirmDefaults, QList<DefaultAnswer>{c.defaultAnswer}) << c.condition;
+        EXPECT_FALSE(s.exists("foto.jpg")) << c.condition;
+        EXPECT_EQ(s_.read("data/Trash/files/foto.jpg"), c.inTrash ? QByteArray(c.condition) : QByteArray("<missing>"))
+            << c.condition;
+        EXPECT_EQ(s_.exists("data/Trash/info/foto.jpg.trashinfo"), c.inTrash) << c.condition;
+    }
+}
+
+// A file on a volume without a usable trash: said, and deleted for good only
+// after a second question, whose default is "No".
+TEST_F(Commands, NoTrashOnTheVolumeOffersTheDeleteForGood) {
+    OtherFileSystem volume;
+    if (!volume.mounted()) GTEST_SKIP() << volume.why();
+    // Something in the way of the volume's trash folder.
+    Scratch::writeFile(volume.folder() + ".Trash-" + QString::number(::getuid()), "not a folder");
+    for (const bool secondAnswer : {false, true}) {
+        browser_.currentFolder = volume.folder();
+        Scratch::writeFile(volume.folder() + "b.jpg", "b");
+        list("b.jpg");
+        ports_.confirmations.clear();
+        ports_.confirmDefaults.clear();
+        int asked = 0;
+        ports_.confirmScript = [&] { return ++asked == 1 ? true : secondAnswer; };
+        EXPECT_EQ(commands_.DeleteSelected(), secondAnswer);
+        ASSERT_EQ(ports_.confirmations.size(), 2);
+        EXPECT_EQ(ports_.confirmations[1], text(kNoTrashQuestion) + "\n\nb.jpg");
+        EXPECT_EQ(ports_.confirmDefaults, (QList<DefaultAnswer>{DefaultAnswer::Yes, DefaultAnswer::No}));
+        EXPECT_EQ(Scratch::exists(volume.folder() + "b.jpg", true), !secondAnswer);
+    }
+    ports_.confirmScript = {};
 }
 
 } // namespace

@@ -12,10 +12,12 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -107,6 +109,8 @@ public:
         if (mounted_) ::umount2(platform::encodePath(mountDir_.path()).constData(), MNT_DETACH);
     }
     bool usable() const { return !folder_.isEmpty(); }
+    // A tmpfs of the test's own (its folder is the top of a volume).
+    bool mounted() const { return mounted_; }
     std::string why() const { return why_.toStdString(); }
     const QString& folder() const { return folder_; }  // ends in "/"
 
@@ -129,9 +133,10 @@ public:
     void showError(const QString& t) override { errors << t; }
     void showWarning(const QString& t) override { warnings << t; }
     void showInformation(const QString& t) override { informations << t; }
-    bool confirm(const QString& t) override {
+    bool confirm(const QString& t, DefaultAnswer d) override {
         confirmations << t;
-        return confirmAnswer;
+        confirmDefaults << d;
+        return confirmScript ? confirmScript() : confirmAnswer;
     }
     std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& preset) override {
         asked << caption + '|' + prompt + '|' + preset;
@@ -194,6 +199,8 @@ public:
     QString folder, home, desktop, status, shownFolder;
     std::optional<bool> shownMode;
     bool confirmAnswer = false;
+    QList<DefaultAnswer> confirmDefaults;
+    std::function<bool()> confirmScript;  // when set, answers in place of confirmAnswer
     std::optional<QString> answer;
     QStringList errors, warnings, informations, confirmations, asked, calls;
 };
