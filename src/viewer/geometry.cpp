@@ -1,7 +1,9 @@
 #include "viewer/geometry.h"
 
+#include <QCoreApplication>
 #include <Qt>
 
+#include <algorithm>
 #include <cmath>
 
 #include "text/rounding.h"
@@ -21,10 +23,12 @@ FitResult FitPicture(QSize natural, QSize area, bool autoAjustar, bool fitOverri
     if (autoAjustar == fitOverride) return {natural, {}};
     if (PW >= W && AH >= H) return {natural, {}};
     const double r = static_cast<double>(W) / static_cast<double>(H);
-    if (static_cast<double>(PW) / AH >= r) return {QSize(nearest(AH * r), AH), QString::fromLatin1(kFitSuffix)};
+    const QString fitted = QCoreApplication::translate("viewer", kFitSuffix);
+    if (static_cast<double>(PW) / AH >= r) return {QSize(nearest(AH * r), AH), fitted};
     if (r > kStripAspect && (PW - kStripWidthMargin) / r < kStripMinHeight)
-        return {QSize(nearest(kStripMinHeight * r), kStripMinHeight), QString::fromLatin1(kPartialFitSuffix)};
-    return {QSize(PW, nearest(PW / r)), QString::fromLatin1(kFitSuffix)};
+        return {QSize(nearest(kStripMinHeight * r), kStripMinHeight),
+                QCoreApplication::translate("viewer", kPartialFitSuffix)};
+    return {QSize(PW, nearest(PW / r)), fitted};
 }
 
 QRect ZoomAtPoint(const QRect& bounds, int x, int y, QSize areaFull, bool fullScreen) {
@@ -67,6 +71,26 @@ QRect Pan(const QRect& bounds, int key) {
 
 QPoint CentreOnScreen(QSize picture, QSize screen) {
     return QPoint((screen.width() - picture.width()) / 2, (screen.height() - picture.height()) / 2);
+}
+
+KeptView ViewOf(const QRect& bounds, QSize natural, QSize view) {
+    KeptView k;
+    if (natural.isEmpty() || bounds.isEmpty()) return k;
+    k.zoom = static_cast<double>(bounds.width()) / natural.width();
+    k.centreX = (view.width() / 2.0 - bounds.left()) / bounds.width();
+    k.centreY = (view.height() / 2.0 - bounds.top()) / bounds.height();
+    return k;
+}
+
+QRect BoundsFor(const KeptView& kept, QSize natural, QSize view) {
+    // Sizes stay far inside int, however large a kept zoom was.
+    const auto side = [&kept](int n) { return static_cast<int>(std::clamp(std::round(n * kept.zoom), 1.0, 1e9)); };
+    const int w = side(natural.width());
+    const int h = side(natural.height());
+    const auto place = [](double v) { return static_cast<int>(std::clamp(std::round(v), -1e9, 1e9)); };
+    const int left = place(view.width() / 2.0 - kept.centreX * w);
+    const int top = place(view.height() / 2.0 - kept.centreY * h);
+    return QRect(left, top, w, h);
 }
 
 } // namespace telvarin::viewer

@@ -21,8 +21,9 @@ inline constexpr double kStripAspect = 10;  // wider than this (W / H) counts as
 inline constexpr int kStripMinHeight = 60;
 inline constexpr int kStripWidthMargin = 2;
 
-inline constexpr char kFitSuffix[] = " Ajustada";
-inline constexpr char kPartialFitSuffix[] = " Parcialmente Ajustada";
+// Spanish; FitResult carries them in the user's language.
+inline constexpr char kFitSuffix[] = QT_TRANSLATE_NOOP("viewer", " Ajustada");
+inline constexpr char kPartialFitSuffix[] = QT_TRANSLATE_NOOP("viewer", " Parcialmente Ajustada");
 
 struct FitResult {
     QSize size;     // the drawn size
@@ -53,5 +54,24 @@ QRect Pan(const QRect& bounds, int key);
 // Full screen: the picture centred on a screen of `screen` pixels; a picture
 // larger than the screen gets negative offsets (div truncates toward zero).
 QPoint CentreOnScreen(QSize picture, QSize screen);
+
+// A picture's zoom and place, carried to the next picture while walking
+// (the setting "keep zoom and position"): how large it is drawn against its
+// natural size, and which point of it lies at the middle of the view, as
+// fractions of its drawn width and height.
+struct KeptView {
+    double zoom = 1;
+    double centreX = 0.5;
+    double centreY = 0.5;
+};
+
+// What `bounds` show of a picture of `natural` size (not empty) in a view of
+// `view` pixels (the area above the status panel, or the screen).
+KeptView ViewOf(const QRect& bounds, QSize natural, QSize view);
+
+// The bounds that show a picture of `natural` size as `kept` says: each side
+// times the zoom (rounded, at least 1 pixel), its kept point at the middle of
+// the view. Nothing is clamped: the place is the user's.
+QRect BoundsFor(const KeptView& kept, QSize natural, QSize view);
 
 } // namespace telvarin::viewer

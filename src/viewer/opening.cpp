@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "browser/listing.h"
 #include "browser/paths.h"
@@ -87,6 +88,7 @@ void PictureOpener::lvArchivosSelectItem(int row, bool selected) {
     if (browserState_.selectionLocked) return;
     ++openings_;
     RefreshLockIcon();
+    keep_ = keptView();
     view_.fitOverride = false;
     if (IsVideoName(list_.model()->caption(row))) {
         dropCurrent();
@@ -96,6 +98,22 @@ void PictureOpener::lvArchivosSelectItem(int row, bool selected) {
     }
     readAhead(row);
     lastRow_ = row;
+}
+
+QSize PictureOpener::viewArea() const {
+    if (view_.fullScreen) return ports_.screenSize();
+    const QSize area = ports_.areaSize();
+    return QSize(area.width(), area.height() - ports_.statusBarHeight());
+}
+
+std::optional<KeptView> PictureOpener::keptView() const {
+    if (!view_.keepZoom || view_.contentKind != ContentKind::Picture || !current_ || current_->natural.isEmpty())
+        return std::nullopt;
+    const QRect bounds = ports_.pictureBounds();
+    const QSize fitted = fittedTarget(current_->natural);
+    const QPoint fittedAt = view_.fullScreen ? CentreOnScreen(fitted, ports_.screenSize()) : QPoint(0, 0);
+    if (bounds == QRect(fittedAt, fitted)) return std::nullopt;
+    return ViewOf(bounds, current_->natural, viewArea());
 }
 
 QSize PictureOpener::fittedTarget(QSize natural) const {
@@ -123,10 +141,12 @@ void PictureOpener::OpenPicture() {
         player_->stop();
         player_->setUrl(QString());
     }
-    SetStatus(QStringLiteral("Imagen "), false);
+    SetStatus(tr("Imagen "), false);
     ports_.setPictureEnabled(false);
     ports_.setPicture(QImage());
     full_ = {};
+    // A kept zoom serves the first opening after the selection only.
+    const std::optional<KeptView> keep = std::exchange(keep_, std::nullopt);
 
     const int row = list_.selectedRow();
     try {
@@ -159,7 +179,9 @@ void PictureOpener::OpenPicture() {
                 request.path = path;
                 request.encrypted = encrypted;
                 if (encrypted) request.password = crypto_.folderPassword;
-                request.target = [this](QSize natural) { return fittedTarget(natural); };
+                request.target = [this, keep](QSize natural) {
+                    return keep ? BoundsFor(*keep, natural, viewArea()).size() : fittedTarget(natural);
+                };
                 picture = LoadPicture(request);
             }
             current_.reset();
@@ -175,13 +197,18 @@ void PictureOpener::OpenPicture() {
             const QSize natural = picture->natural;  // 0 x 0 after a wrong password
             if (!view_.fullScreen) ports_.setPictureBounds(QRect(QPoint(0, 0), natural));
             SetStatus(QStringLiteral("(%1x%2) ").arg(natural.width()).arg(natural.height()) +
-                          FileSizeText(path, QLocale::system()),
+                          FileSizeText(path, QLocale()),
                       true);
             if (natural.height() == 0) throw std::runtime_error("nothing to fit");
 
             ports_.setPicture(picture->image);
             current_ = std::move(picture);
-            applyFit();
+            if (keep) {
+                ports_.setPictureBounds(BoundsFor(*keep, natural, viewArea()));
+                requestFullSizeIfNeeded();
+            } else {
+                applyFit();
+            }
             ports_.refreshExifOverlay();
             ports_.moveVexingCursor();
         }

@@ -2,6 +2,11 @@
 // Opening the selected entry in the picture area, and the picture's place
 // and size there afterwards (fit, zoom, pan).
 //
+// With keepZoom on, a picture left zoomed or moved (its bounds other than its
+// fitted ones) hands its zoom and the point at the middle of the view to the
+// next selected picture, which opens so instead of fitted; re-fits of that
+// picture (F11, the right button, a resize) fit as always.
+//
 // Every change of the selection opens the selected entry: a video or sound
 // name goes to the player, anything else is decoded as a picture and fitted
 // (plain, or an encrypted JPEG deciphered in memory with the remembered
@@ -27,6 +32,7 @@
 #include <memory>
 #include <optional>
 
+#include "viewer/geometry.h"
 #include "viewer/picture_loader.h"
 
 namespace telvarin {
@@ -135,6 +141,11 @@ signals:
 
 private:
     QSize fittedTarget(QSize natural) const;
+    // The view pictures are placed in: the screen, or the area above the status panel.
+    QSize viewArea() const;
+    // The zoom and place of the picture shown, when keepZoom asks for them and
+    // it is not simply fitted.
+    std::optional<KeptView> keptView() const;
     void applyFit();
     void readAhead(int row);
     void onWorkerDone(quint64 ticket);
@@ -150,6 +161,7 @@ private:
     std::unique_ptr<PictureWorker> worker_;
 
     std::optional<LoadedPicture> current_;  // the decode shown
+    std::optional<KeptView> keep_;          // the next opening takes this zoom and place
     QString currentPath_;
     crypto::Password currentPassword_;      // the password it was deciphered with
     int lastRow_ = -1;                      // the walk's direction: rows go up or down

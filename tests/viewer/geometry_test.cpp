@@ -65,5 +65,24 @@ TEST(Geometry, PanAndCentre) {
     EXPECT_EQ(CentreOnScreen(QSize(1501, 900), QSize(1280, 800)), QPoint(-110, -50)) << "negative, toward zero";
 }
 
+// The zoom and place carried to the next picture: the same factor, and the
+// same point of the picture (as fractions of its size) at the view's middle.
+TEST(Geometry, KeptViewCarriesZoomAndPlace) {
+    const QSize view(632, 398);
+    // 1600 x 1200 shown at 2x with its point (400, 900) (a quarter across,
+    // three quarters down) at the middle (316, 199) of the view.
+    const QRect shown(316 - 800, 199 - 1800, 3200, 2400);
+    const KeptView kept = ViewOf(shown, QSize(1600, 1200), view);
+    EXPECT_DOUBLE_EQ(kept.zoom, 2.0);
+    EXPECT_DOUBLE_EQ(kept.centreX, 0.25);
+    EXPECT_DOUBLE_EQ(kept.centreY, 0.75);
+    EXPECT_EQ(BoundsFor(kept, QSize(1600, 1200), view), shown) << "the same picture comes back as it was";
+    EXPECT_EQ(BoundsFor(kept, QSize(800, 600), view), QRect(316 - 400, 199 - 900, 1600, 1200))
+        << "a smaller picture: twice its own size, the same relative point in the middle";
+    EXPECT_EQ(BoundsFor(KeptView{1e12, 0.5, 0.5}, QSize(4000, 3000), view).width(), 1000000000)
+        << "an absurd zoom stays inside int";
+    EXPECT_EQ(BoundsFor(KeptView{1e-9, 0.5, 0.5}, QSize(4000, 3000), view).size(), QSize(1, 1));
+}
+
 } // namespace
 } // namespace telvarin::viewer

@@ -202,6 +202,41 @@ TEST_F(Opening, ZoomBringsTheFullPicture) {
     EXPECT_EQ(area_.bounds, zoomed);
 }
 
+// With keepZoom on, the next picture opens at the zoom and place the last one
+// was left at; a picture left fitted, or the setting off, gives a fitted one;
+// a re-fit (the right button) fits the kept picture again.
+TEST_F(Opening, KeepZoomCarriesTheViewToTheNextPicture) {
+    writeJpeg(root_ + "a2.jpg", {800, 600});
+    browser_.ListFolder(root_);
+    const QRect fittedA2(0, 0, 531, 398);
+    struct Case {
+        const char* condition;
+        bool keepZoom;
+        int wheelNotches;  // on a.jpg before walking on
+        QRect a2;
+    };
+    // a.jpg fitted is 531 x 398 at (0, 0); two notches about (100, 100) make
+    // it 618 x 463 at (-15, -15): zoom 618 / 1600, the view's middle (325, 199)
+    // at the fractions (340 / 618, 214 / 463) of it. a2.jpg (800 x 600) at that
+    // zoom is 309 x 232, with the same fractions at the middle.
+    const Case cases[] = {
+        {"setting off", false, 2, fittedA2},
+        {"setting on, picture left fitted", true, 0, fittedA2},
+        {"setting on, picture zoomed", true, 2, QRect(155, 92, 309, 232)},
+    };
+    for (const Case& c : cases) {
+        state_.view.keepZoom = c.keepZoom;
+        select("a.jpg");
+        for (int i = 0; i < c.wheelNotches; ++i) opener_.WheelZoom(120, QPoint(100, 100));
+        select("a2.jpg");
+        EXPECT_EQ(area_.bounds, c.a2) << c.condition;
+        opener_.settleWorker();
+    }
+    EXPECT_EQ(area_.status, "Imagen (800x600) " + size("a2.jpg")) << "kept, not fitted: no suffix";
+    opener_.ImagenMouseUp(QPoint(5, 5), Qt::RightButton, false);
+    EXPECT_EQ(area_.bounds, fittedA2) << "the right button fits it as always";
+}
+
 // Walking on: the next entry was decoded ahead and is taken from there.
 TEST_F(Opening, ReadAheadServesTheNextPicture) {
     writeJpeg(root_ + "a2.jpg", {1600, 1200});
