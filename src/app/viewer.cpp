@@ -48,6 +48,7 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
     navigator_ = std::make_unique<browser::Navigator>(state_.browser, *browser_,
                                                       static_cast<browser::NavigationPorts&>(*this));
     search_ = std::make_unique<browser::SearchFilter>(state_.browser, *browser_, static_cast<browser::SearchPorts&>(*this));
+    slideshow_ = std::make_unique<browser::Slideshow>(static_cast<browser::SlideshowPorts&>(*this));
     banner_ = new browser::FolderBanner(this);
     initScreenTools();
     filesPorts_ = std::make_unique<FilesAdapter>(window_, *browser_);
@@ -121,6 +122,7 @@ void Viewer::Start() {
     window_.setMenuChecked(MenuCheck::AutoAjustar, state_.view.autoAjustar);
     window_.setMenuChecked(MenuCheck::FindeCarpeta, state_.browser.continueNextFolder);
     window_.setMenuChecked(MenuCheck::SmartOrder, state_.browser.smartOrder);
+    window_.setMenuChecked(MenuCheck::DateOrder, state_.browser.dateOrder);
     window_.setMenuChecked(MenuCheck::CopyMode, state_.files.copyMode);
     window_.setMenuChecked(MenuCheck::MoveMode, !state_.files.copyMode);
     window_.setMenuChecked(MenuCheck::MoveVexingCursor, loaded.modeVexingCursor);
@@ -291,7 +293,8 @@ void Viewer::handleMessage(int number, qint64 wParam, const QByteArray& payload)
         checkFullScreen();
         break;
     case WM_REPLAY:
-        player_->play();
+        // In a slideshow a video's end moves the show on instead.
+        if (!slideshow_->running()) player_->play();
         break;
     case WM_FOLDER_CHANGED:
         if (captionEditing_) relistAfterEditing_ = true;
@@ -311,6 +314,8 @@ void Viewer::pageAgain(int key, qint64 postedIndex) {
 }
 
 void Viewer::checkFullScreen() {
+    // A slideshow passes folder entries on its way: it keeps full screen.
+    if (slideshow_->running()) return;
     switchFullScreen(viewer::FullScreenCause::CheckMessage);
 }
 

@@ -31,6 +31,7 @@
 #include "browser/listing_hooks.h"
 #include "browser/navigation.h"
 #include "browser/search_filter.h"
+#include "browser/slideshow.h"
 #include "crypto/commands/password_commands.h"
 #include "state/viewer_state.h"
 #include "viewer/full_screen.h"
@@ -99,6 +100,7 @@ class Viewer final : public QObject,
                      private browser::SearchPorts,
                      private viewer::PicturePorts,
                      private crypto::PasswordPorts,
+                     private browser::SlideshowPorts,
                      private InstallPorts {
     Q_OBJECT
     friend class VideoAdapter;
@@ -153,6 +155,15 @@ public:
 
     void AddBookmark();
     void GoToBookmark(bool forward);
+
+    // The slideshow (viewer_slideshow.cpp): from the selected entry (the
+    // first when none is), full screen, slideSeconds a picture. While it runs
+    // any key or click ends it (and does nothing else), a prompt for an
+    // encrypted entry is never shown (the entry is passed over), the walk's
+    // check of full screen is not made, and a video's end moves it on
+    // instead of playing the video again.
+    void StartSlideshow();
+    browser::Slideshow& slideshow() { return *slideshow_; }
 
     // The picture area's events: the wheel over the window (pointer in the
     // area's coordinates; true: consumed), a new size, the pointer on the
@@ -331,6 +342,14 @@ private:
     bool stepProgress(int done) override;
     void endProgress() override;
 
+    // SlideshowPorts
+    bool stepForward() override;
+    browser::SlideKind selectedSlide() const override;
+    bool fullScreen() const override;
+    void setFullScreen(bool on) override;
+    // A key or click that the running slideshow takes to end it; true when it did.
+    bool endSlideshowByUser();
+
     // InstallPorts (showError is the queued box above)
     bool askOnceDialog(const QString& message, bool& dontAskAgain) override;
     void showInformation(const QString& text) override;
@@ -346,6 +365,8 @@ private:
     std::unique_ptr<viewer::PictureOpener> opener_;
     std::unique_ptr<crypto::PasswordCommands> passwords_;
     browser::BookmarkCursor bookmarks_;
+    std::unique_ptr<browser::Slideshow> slideshow_;
+    bool swallowClick_ = false;  // the press that ended a slideshow: its release is not a click
     std::function<void(browser::Command)> commandWatcher_;
     browser::FolderBanner* banner_ = nullptr;
     std::unique_ptr<platform::FolderWatcher> watcher_;

@@ -23,7 +23,8 @@ enum class Command {
     PanLeft,              // Shift+Right
     MoveDown5,            // Right, right button on sbMoveNext
     GoUpAndLeaveFullScreen,  // Backspace
-    DeleteSelected,       // Delete
+    DeletePermanently,    // Shift+Delete: for good, never to the trash
+    DeleteSelected,       // Delete: to the trash (the setting), else for good
     HelpPage,             // F1, mnuAyuda
     RenameSelected,       // F2
     Relist,               // F5
@@ -45,6 +46,7 @@ enum class Command {
     ToggleExifInPicture,  // Ctrl+Alt+E, mnuEXIFinPicture
     ShowExifWindow,       // Alt+E, mnuExif
     ToggleEncryptedFilter,  // Alt+F: the button's state inverted, then applied
+    Slideshow,            // F4, mnuSlideShow: the slideshow from the selected entry
     // Buttons and menu items without a key of their own.
     GoUp,                 // sbFolderUp
     ChooseFolder,         // sbChooseFolder
@@ -55,6 +57,7 @@ enum class Command {
     ToggleAutoHide,       // mnuAutoHide
     ToggleAutoAjustar,    // mnuAutoAjustar
     ToggleSmartOrder,     // mnuSmartOrder
+    ToggleDateOrder,      // mnuOrdenFecha: files by the date the photo was taken
     ToggleVexingCursor,   // mnuMoveVexingCursor
     CopySelected,         // sbCopyFile
     SettingsDialog,       // mnuConfiguraciones

@@ -23,6 +23,7 @@ constexpr KeyRow kRows[] = {
     {Qt::Key_Right, M::WithShift, C::PanLeft, true},
     {Qt::Key_Right, M::WithoutShift, C::MoveDown5, true},
     {Qt::Key_Backspace, M::Any, C::GoUpAndLeaveFullScreen, true},
+    {Qt::Key_Delete, M::WithShift, C::DeletePermanently, false},
     {Qt::Key_Delete, M::Any, C::DeleteSelected, false},
     {Qt::Key_F1, M::Any, C::HelpPage, false},
     {Qt::Key_F2, M::Any, C::RenameSelected, false},
@@ -45,6 +46,8 @@ constexpr KeyRow kRows[] = {
     {Qt::Key_E, M::ExactlyCtrlAlt, C::ToggleExifInPicture, false},
     {Qt::Key_E, M::ExactlyAlt, C::ShowExifWindow, false},
     {Qt::Key_F, M::ExactlyAlt, C::ToggleEncryptedFilter, false},
+    // Beyond the original table: F4 was free (Alt+F4 stays the window manager's).
+    {Qt::Key_F4, M::WithoutAlt, C::Slideshow, true},
 };
 
 // The numeric keypad's Enter is the same key to a user.
@@ -73,6 +76,7 @@ bool ModifiersMatch(ModifierRule rule, Qt::KeyboardModifiers modifiers) {
     case M::ExactlyCtrl: return m == Qt::ControlModifier;
     case M::ExactlyAlt: return m == Qt::AltModifier;
     case M::ExactlyCtrlAlt: return m == (Qt::ControlModifier | Qt::AltModifier);
+    case M::WithoutAlt: return !m.testFlag(Qt::AltModifier);
     }
     return false;
 }
@@ -85,7 +89,8 @@ KeyDispatch lvArchivosKeyDown(int key, Qt::KeyboardModifiers modifiers, const Ke
         if (!first && context.editingCaption) return {};
         first = false;
         if (row.key != key || !ModifiersMatch(row.modifiers, modifiers)) continue;
-        if (row.command == C::DeleteSelected && !context.entrySelected) return {};
+        if ((row.command == C::DeleteSelected || row.command == C::DeletePermanently) && !context.entrySelected)
+            return {};
         return {row.command, row.consumed};
     }
     return {};

@@ -8,7 +8,7 @@
 //
 // Modifiers are Shift, Ctrl and Alt; others (keypad, Meta) are ignored. While a
 // caption of the list is being edited, every key after Escape belongs to the
-// editor; Delete acts only on a selected entry.
+// editor; Delete and Shift+Delete act only on a selected entry.
 // "Exactly Alt" means the set {Alt} and nothing else; "with Shift" means Shift
 // is in the set whatever else is.
 //
@@ -31,6 +31,7 @@ enum class ModifierRule {
     ExactlyCtrl,
     ExactlyAlt,
     ExactlyCtrlAlt,
+    WithoutAlt,
 };
 
 struct KeyRow {

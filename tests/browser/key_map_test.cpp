@@ -44,6 +44,11 @@ TEST(KeyMap, EveryRow) {
         {"Right", Qt::Key_Right, kAlt, Command::MoveDown5, true},
         {"Backspace", Qt::Key_Backspace, kNone, Command::GoUpAndLeaveFullScreen, true},
         {"Delete", Qt::Key_Delete, kNone, Command::DeleteSelected, false},
+        {"Shift+Delete deletes for good", Qt::Key_Delete, kShift, Command::DeletePermanently, false},
+        {"Ctrl+Shift+Delete deletes for good", Qt::Key_Delete, kCtrl | kShift, Command::DeletePermanently, false},
+        {"Ctrl+Delete is a Delete", Qt::Key_Delete, kCtrl, Command::DeleteSelected, false},
+        {"F4 starts the slideshow", Qt::Key_F4, kNone, Command::Slideshow, true},
+        {"Alt+F4 is the window manager's", Qt::Key_F4, kAlt, Command::None, false},
         {"F1", Qt::Key_F1, kNone, Command::HelpPage, false},
         {"F2", Qt::Key_F2, kNone, Command::RenameSelected, false},
         {"F5", Qt::Key_F5, kNone, Command::Relist, false},
@@ -86,6 +91,7 @@ TEST(KeyMap, EditingACaptionAndDeleteWithoutSelection) {
         EXPECT_FALSE(d.consumed) << key;
     }
     EXPECT_EQ(lvArchivosKeyDown(Qt::Key_Delete, kNone, {false, false}).command, Command::None);
+    EXPECT_EQ(lvArchivosKeyDown(Qt::Key_Delete, kShift, {false, false}).command, Command::None);
 }
 
 TEST(KeyMap, PlayerShiftState) {

@@ -1,0 +1,104 @@
+// The slideshow's course over a scripted walk: how long it stays on each kind
+// of entry, what it passes over, and how it ends.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <vector>
+
+#include "browser/slideshow.h"
+
+namespace telvarin::browser {
+namespace {
+
+// A walk through a list of entries; the show's steps are recorded.
+class ScriptedWalk final : public SlideshowPorts {
+public:
+    explicit ScriptedWalk(std::vector<SlideKind> entries) : entries_(std::move(entries)) {}
+    bool stepForward() override {
+        if (at + 1 >= entries_.size()) return false;
+        ++at;
+        shownAt.push_back(clock.elapsed());
+        return true;
+    }
+    SlideKind selectedSlide() const override { return entries_[at]; }
+    bool fullScreen() const override { return full; }
+    void setFullScreen(bool on) override {
+        full = on;
+        ++switches;
+    }
+
+    std::size_t at = 0;
+    bool full = false;
+    int switches = 0;
+    std::vector<qint64> shownAt;  // ms after the start at which each step came
+    QElapsedTimer clock;
+
+private:
+    std::vector<SlideKind> entries_;
+};
+
+using K = SlideKind;
+
+TEST(Slideshow, PicturesStayTheIntervalOthersArePassedOver) {
+    ScriptedWalk walk({K::Picture, K::Skip, K::Skip, K::Picture, K::Picture});
+    Slideshow show(walk);
+    int finished = 0;
+    QObject::connect(&show, &Slideshow::finished, [&] { ++finished; });
+    walk.clock.start();
+    show.start(150);
+    EXPECT_TRUE(walk.full) << "full screen at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 5000));
+    EXPECT_EQ(walk.at, 4u) << "walked to the end";
+    ASSERT_EQ(walk.shownAt.size(), 4u);
+    // The first picture stays 150 ms; the two skipped entries pass at once, so
+    // the next picture comes right after; each picture then stays 150 ms.
+    EXPECT_GE(walk.shownAt[0], 140);
+    EXPECT_LT(walk.shownAt[2] - walk.shownAt[0], 100) << "skipped entries do not wait";
+    EXPECT_GE(walk.shownAt[3] - walk.shownAt[2], 140);
+    EXPECT_FALSE(walk.full) << "the show left the full screen it entered";
+    EXPECT_FALSE(show.running());
+}
+
+TEST(Slideshow, AVideoPlaysToItsEnd) {
+    ScriptedWalk walk({K::Video, K::Picture});
+    walk.full = true;  // already in full screen: the show leaves it so
+    Slideshow show(walk);
+    walk.clock.start();
+    show.start(50);
+    QTest::qWait(200);
+    EXPECT_EQ(walk.at, 0u) << "the interval does not cut a video short";
+    show.mediaEnded();
+    EXPECT_EQ(walk.at, 1u) << "its end moves on at once";
+    show.stop();
+    EXPECT_TRUE(walk.full) << "full screen was the user's: kept";
+    EXPECT_EQ(walk.switches, 0);
+}
+
+TEST(Slideshow, StopEndsItWhereItStands) {
+    ScriptedWalk walk({K::Picture, K::Picture, K::Picture});
+    Slideshow show(walk);
+    int finished = 0;
+    QObject::connect(&show, &Slideshow::finished, [&] { ++finished; });
+    show.start(100);
+    show.stop();
+    show.mediaEnded();  // a late end of media changes nothing
+    QTest::qWait(250);
+    EXPECT_EQ(walk.at, 0u);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(walk.full);
+    show.stop();
+    EXPECT_EQ(finished, 1) << "stopping a stopped show says nothing";
+}
+
+TEST(Slideshow, IntervalSettingStaysWithinBounds) {
+    EXPECT_EQ(BoundedSlideSeconds(4), 4);
+    EXPECT_EQ(BoundedSlideSeconds(0), kMinSlideSeconds);
+    EXPECT_EQ(BoundedSlideSeconds(-5), kMinSlideSeconds);
+    EXPECT_EQ(BoundedSlideSeconds(1000000), kMaxSlideSeconds);
+}
+
+} // namespace
+} // namespace telvarin::browser
