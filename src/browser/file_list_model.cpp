@@ -25,6 +25,7 @@ struct SortItem {
     std::string_view primary;  // numeric key of a file in numeric order, else the folded caption
     std::string_view folded;
     const QString* caption = nullptr;
+    std::int64_t date = 0;     // the date taken of a file in date order, else 0
     std::uint32_t index = 0;
     bool folder = false;
     bool numeric = false;      // primary is the numeric key
@@ -50,6 +51,7 @@ void loadHead(SortItem& item)
 bool itemBefore(const SortItem& a, const SortItem& b)
 {
     if (a.folder != b.folder) return a.folder;
+    if (a.date != b.date) return a.date < b.date;
     if (a.head0 != b.head0) return a.head0 < b.head0;
     if (a.head1 != b.head1) return a.head1 < b.head1;
     int r = CompareFolded(a.primary.substr(std::min(a.primary.size(), kHeadBytes)),
@@ -66,8 +68,10 @@ bool itemBefore(const SortItem& a, const SortItem& b)
 // become "?" in the sort key, and their order must not depend on how the
 // folder happened to be read. Identical names (only in the joined view) keep
 // the order in which they were read, so the listed folder's entry comes first.
-std::vector<std::uint32_t> sortedOrder(const std::vector<FileListModel::Row>& rows, bool numericFiles)
+std::vector<std::uint32_t> sortedOrder(const std::vector<FileListModel::Row>& rows, FileOrder fileOrder)
 {
+    const bool numericFiles = fileOrder == FileOrder::Numeric;
+    const bool byDate = fileOrder == FileOrder::DateTaken;
     std::vector<std::string> numericKeys;
     if (numericFiles) {
         numericKeys.reserve(rows.size());
@@ -81,6 +85,7 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<FileListModel::Row>& ro
         SortItem& it = items[i];
         it.folder = r.entry.kind == EntryKind::Folder;
         it.numeric = numericFiles && !it.folder;
+        it.date = byDate && !it.folder ? r.dateTaken : 0;
         it.folded = r.folded;
         it.primary = it.numeric ? std::string_view(numericKeys[i]) : it.folded;
         it.caption = &r.entry.caption;
@@ -153,7 +158,7 @@ void FileListModel::appendEntry(const FileListEntry& e)
     rows_.push_back(makeRow(e));
     endInsertRows();
     // A row no sort has placed: the next sort compares again.
-    sortedNumeric_.reset();
+    sortedOrder_.reset();
 }
 
 std::size_t FileListModel::takeRows(const std::function<bool(int row)>& remove, std::vector<Row>& into)
@@ -199,7 +204,7 @@ void FileListModel::appendRows(std::vector<Row>& rows)
     beginInsertRows(QModelIndex(), count(), count() + static_cast<int>(rows.size()) - 1);
     rows_.reserve(rows_.size() + rows.size());
     for (Row& r : rows) {
-        if (r.ordinal == kNoOrdinal || r.generation != generation_) sortedNumeric_.reset();
+        if (r.ordinal == kNoOrdinal || r.generation != generation_) sortedOrder_.reset();
         rows_.push_back(std::move(r));
     }
     rows.clear();
@@ -212,7 +217,7 @@ void FileListModel::setCaption(int row, const QString& caption)
     FileListEntry e = entry(row);
     e.caption = caption;
     rows_[static_cast<std::size_t>(row)] = makeRow(e);
-    sortedNumeric_.reset();
+    sortedOrder_.reset();
     const QModelIndex i = index(row);
     emit dataChanged(i, i);
 }
@@ -224,9 +229,9 @@ void FileListModel::setImageIndex(int row, int imageIndex)
     emit dataChanged(i, i, {Qt::DecorationRole, ImageIndexRole});
 }
 
-void FileListModel::sortRows(std::vector<Row>& rows, bool numericFiles)
+void FileListModel::sortRows(std::vector<Row>& rows, FileOrder fileOrder)
 {
-    const std::vector<std::uint32_t> order = sortedOrder(rows, numericFiles);
+    const std::vector<std::uint32_t> order = sortedOrder(rows, fileOrder);
     std::vector<Row> sorted;
     sorted.reserve(rows.size());
     for (const std::uint32_t i : order) {
@@ -236,9 +241,9 @@ void FileListModel::sortRows(std::vector<Row>& rows, bool numericFiles)
     rows = std::move(sorted);
 }
 
-void FileListModel::sortEntries(bool numericFiles)
+void FileListModel::sortEntries(FileOrder fileOrder)
 {
-    bool byOrdinal = sortedNumeric_ == numericFiles;
+    bool byOrdinal = sortedOrder_ == fileOrder;
     if (byOrdinal && inOrder_) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<std::uint32_t> order;  // order[n]: the old row that goes to row n
@@ -259,7 +264,7 @@ void FileListModel::sortEntries(bool numericFiles)
         }
     }
     if (!byOrdinal) {
-        order = sortedOrder(rows_, numericFiles);
+        order = sortedOrder(rows_, fileOrder);
         ++generation_;
     }
     std::vector<int> newRowOf(order.size());
@@ -274,7 +279,7 @@ void FileListModel::sortEntries(bool numericFiles)
         }
     }
     rows_ = std::move(sorted);
-    sortedNumeric_ = numericFiles;
+    sortedOrder_ = fileOrder;
     inOrder_ = true;
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -303,15 +308,24 @@ void FileListModel::clearIcons()
     // replaces them; a stale index draws no icon.
 }
 
-void FileListModel::resetRows(std::vector<Row>&& rows, std::optional<bool> sortedNumeric)
+void FileListModel::setDatesTaken(const std::function<std::optional<std::int64_t>(const FileListEntry&)>& dateOf)
+{
+    for (Row& r : rows_)
+        if (const auto d = dateOf(r.entry)) r.dateTaken = *d;
+    // The places of the last sort no longer hold in the date order.
+    if (sortedOrder_ == FileOrder::DateTaken) sortedOrder_.reset();
+    inOrder_ = false;
+}
+
+void FileListModel::resetRows(std::vector<Row>&& rows, std::optional<FileOrder> sortedIn)
 {
     beginResetModel();
     rows_ = std::move(rows);
-    sortedNumeric_ = sortedNumeric;
-    inOrder_ = sortedNumeric.has_value();
+    sortedOrder_ = sortedIn;
+    inOrder_ = sortedIn.has_value();
     ++generation_;
     for (Row& r : rows_) {
-        if (!sortedNumeric) r.ordinal = kNoOrdinal;
+        if (!sortedIn) r.ordinal = kNoOrdinal;
         r.generation = generation_;
     }
     endResetModel();

@@ -75,6 +75,7 @@ public:
         std::string folded;  // FoldForCompare(Windows-1252 caption)
         std::uint32_t ordinal = kNoOrdinal;
         std::uint32_t generation = 0;  // which sort gave the ordinal
+        std::int64_t dateTaken = 0;    // metadata::DateKey once read for the date order; 0 before
     };
     static Row makeRow(const FileListEntry& e);
 
@@ -95,11 +96,15 @@ public:
     void setCaption(int row, const QString& caption);
     void setImageIndex(int row, int imageIndex);
 
-    // Sorts with CompareEntries (numeric file order when `numericFiles`);
-    // entries the rule cannot tell apart keep their current relative order.
-    // Selection and current index follow their rows. Rows that all come from
-    // the last sort in the same order are only put back in place (linear).
-    void sortEntries(bool numericFiles);
+    // Sorts with CompareEntries in `order`; entries the rule cannot tell
+    // apart keep their current relative order. Selection and current index
+    // follow their rows. Rows that all come from the last sort in the same
+    // order are only put back in place (linear).
+    void sortEntries(FileOrder order);
+
+    // Gives every row the date `dateOf` has for it (nothing: left as it is);
+    // the rows' places are not changed until the next sort.
+    void setDatesTaken(const std::function<std::optional<std::int64_t>(const FileListEntry&)>& dateOf);
 
     // The image list. addIcon returns the new index.
     int iconCount() const { return static_cast<int>(icons_.size()); }
@@ -109,19 +114,22 @@ public:
 
     // Replaces every row at once (one model reset: selection and current index
     // are cleared). `rows` is used in the order given; when sortRows put them
-    // in that order, say which (numericFiles), so later sorts can use it.
-    void resetRows(std::vector<Row>&& rows, std::optional<bool> sortedNumeric = std::nullopt);
+    // in that order, say which, so later sorts can use it.
+    void resetRows(std::vector<Row>&& rows, std::optional<FileOrder> sortedIn = std::nullopt);
     // Sorts `rows` as sortEntries would, without touching the model, and
     // numbers them in that order.
-    static void sortRows(std::vector<Row>& rows, bool numericFiles);
+    static void sortRows(std::vector<Row>& rows, FileOrder order);
+    static void sortRows(std::vector<Row>& rows, bool numericFiles) {
+        sortRows(rows, numericFiles ? FileOrder::Numeric : FileOrder::Alphabetical);
+    }
 
 private:
     // Whether every row carries an ordinal of the last full sort, and its order.
-    bool ordinalsValid() const { return sortedNumeric_.has_value(); }
+    bool ordinalsValid() const { return sortedOrder_.has_value(); }
 
     const BrowserState& state_;
     std::vector<Row> rows_;
-    std::optional<bool> sortedNumeric_;  // the order of the last full sort, while every row has its ordinal
+    std::optional<FileOrder> sortedOrder_;  // the order of the last full sort, while every row has its ordinal
     bool inOrder_ = false;               // rows_ stand in ordinal order
     std::uint32_t generation_ = 0;       // counts the full sorts; a row parked before the last one is compared again
     QList<QIcon> icons_;

@@ -1,7 +1,13 @@
 #include "browser/listing.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include "browser/paths.h"
 #include "platform/file_attributes.h"
@@ -119,7 +125,7 @@ void FolderBrowser::ListFolder(const QString& path)
 
     hooks_->hideFloatingLabels();
     hooks_->showingFolder(folder);
-    hooks_->setChooseFolderHint(QStringLiteral("Actual: ") + folder);
+    hooks_->setChooseFolderHint(QCoreApplication::translate("browser", "Actual: ") + folder);
 
     hidden_.clear();
     if (model_.iconCount() > kIconCacheLimit) {
@@ -131,13 +137,20 @@ void FolderBrowser::ListFolder(const QString& path)
     nameValues_.reserve(100);
 
     std::vector<FileListModel::Row> rows;
+    std::vector<std::string> folders;  // where the rows' files are, for their dates
+    dates_.cancel();
+    edgeSide_ = 0;
     if (!folder.isEmpty()) {
         ScanFolder(folder, rows);
+        folders.push_back(platform::encodePath(folder).toStdString());
         const QString join1 = withTrailingSlash(state_.joinFolder1);
         const QString join2 = withTrailingSlash(state_.joinFolder2);
         if (!join2.isEmpty() && EqualsIgnoringCase(folder, join2)) {
             // Listing the same folder twice would only double every entry.
-            if (!join1.isEmpty() && join1 != folder) ScanFolder(join1, rows);
+            if (!join1.isEmpty() && join1 != folder) {
+                ScanFolder(join1, rows);
+                folders.push_back(platform::encodePath(join1).toStdString());
+            }
             state_.joinedView = true;
         }
     }
@@ -146,11 +159,14 @@ void FolderBrowser::ListFolder(const QString& path)
     state_.nameDeviation = scatter.nameDeviation;
     state_.alphabeticalByDeviation = scatter.alphabeticalByDeviation;
 
+    if (state_.dateOrder) dateRows(rows, folders);
     // Sorting before the rows reach the model makes the whole rebuild one
     // model reset: the view repaints once, and the selection is cleared.
-    const bool numeric = NumericFileOrder(state_.smartOrder, state_.alphabeticalByDeviation);
-    FileListModel::sortRows(rows, numeric);
-    model_.resetRows(std::move(rows), numeric);
+    // Files still without their dates (read in the background) tie, so they
+    // stand in name order meanwhile.
+    const FileOrder order = fileOrder();
+    FileListModel::sortRows(rows, order);
+    model_.resetRows(std::move(rows), order);
     // A reset clears the selection without a signal of its own.
     announceSelection();
 
@@ -306,10 +322,69 @@ void FolderBrowser::mnuSmartOrderClick()
     RelistKeepingSelection();
 }
 
+FileOrder FolderBrowser::fileOrder() const
+{
+    return FileOrderFor(state_.dateOrder, state_.smartOrder, state_.alphabeticalByDeviation);
+}
+
 void FolderBrowser::SortEntries()
 {
-    withOneAnnouncement(
-        [&] { model_.sortEntries(NumericFileOrder(state_.smartOrder, state_.alphabeticalByDeviation)); });
+    withOneAnnouncement([&] { model_.sortEntries(fileOrder()); });
+}
+
+void FolderBrowser::mnuDateOrderClick()
+{
+    state_.dateOrder = !state_.dateOrder;
+    RelistKeepingSelection();
+}
+
+void FolderBrowser::dateRows(std::vector<FileListModel::Row>& rows, const std::vector<std::string>& folders)
+{
+    std::vector<std::string> names;
+    std::vector<std::size_t> files;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].entry.kind != EntryKind::File) continue;
+        files.push_back(i);
+        names.push_back(platform::encodePath(rows[i].entry.caption).toStdString());
+    }
+    if (files.size() <= kDatesReadAtOnce) {
+        const std::vector<std::int64_t> dates = ReadDatesIn(folders, names);
+        for (std::size_t k = 0; k < files.size(); ++k) rows[files[k]].dateTaken = dates[k];
+        return;
+    }
+    dates_.start(folders, std::move(names),
+                 [this](const std::vector<std::string>& n, const std::vector<std::int64_t>& d) { datesRead(n, d); });
+}
+
+void FolderBrowser::datesRead(const std::vector<std::string>& names, const std::vector<std::int64_t>& dates)
+{
+    std::unordered_map<std::string, std::int64_t> dateOf;
+    dateOf.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) dateOf.emplace(names[i], dates[i]);
+    auto lookup = [&dateOf](const FileListEntry& e) -> std::optional<std::int64_t> {
+        if (e.kind != EntryKind::File) return std::nullopt;
+        const auto it = dateOf.find(platform::encodePath(e.caption).toStdString());
+        return it == dateOf.end() ? std::nullopt : std::optional<std::int64_t>(it->second);
+    };
+    model_.setDatesTaken(lookup);
+    for (FileListModel::Row& r : hidden_)
+        if (const auto d = lookup(r.entry)) r.dateTaken = *d;
+    SortEntries();
+    // A walk that entered the folder stands on its first (or last) entry in
+    // name order: it goes on from the first (or last) in date order.
+    const int side = std::exchange(edgeSide_, 0);
+    const int count = model_.count();
+    if (side != 0 && count > 0 && selectedCaption() == edgeCaption_) selectAndScroll(side > 0 ? 0 : count - 1);
+}
+
+bool FolderBrowser::datesPending() const
+{
+    return dates_.busy();
+}
+
+void FolderBrowser::waitForDates()
+{
+    while (dates_.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
 void FolderBrowser::HideEntry(int row)
@@ -366,6 +441,11 @@ void FolderBrowser::selectAndScroll(int row)
 {
     selectRow(row);
     hooks_->scrollToRow(row);
+    if (dates_.busy()) {
+        // Remembered for the date order coming: the walk's first or last entry.
+        edgeSide_ = row == 0 ? 1 : row == model_.count() - 1 ? -1 : 0;
+        edgeCaption_ = selectedCaption();
+    }
 }
 
 void FolderBrowser::clearSelection()

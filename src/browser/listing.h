@@ -35,6 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "browser/date_reader.h"
 #include "browser/file_list_model.h"
 #include "browser/listing_hooks.h"
 
@@ -98,10 +99,24 @@ public:
 
     // mnuSmartOrder: inverts smartOrder and its check mark, then relists.
     void mnuSmartOrderClick();
+    // mnuOrdenFecha: inverts dateOrder, then relists (keeping the selection).
+    void mnuDateOrderClick();
 
-    // Sorts the list with CompareEntries under the current switch and scatter,
-    // keeping the selection on its row.
+    // The order of the files now: by date when dateOrder is on, else as
+    // smartOrder and the scatter say.
+    FileOrder fileOrder() const;
+
+    // Sorts the list with CompareEntries in fileOrder(), keeping the
+    // selection on its row.
     void SortEntries();
+
+    // Date order: whether the dates of the listed folder are still being read
+    // (a large folder; the list stands in name order meanwhile). When they
+    // come, the list is sorted by them; a walk that had just selected the
+    // first (or last) entry, and is still on it, goes to the new first (or
+    // last). For tests and benchmarks: waitForDates() blocks until they are in.
+    bool datesPending() const;
+    void waitForDates();
 
     // Moves row `row` to lvHidden / every lvHidden row back to the list's end.
     void HideEntry(int row);
@@ -131,6 +146,10 @@ signals:
 
 private:
     void ScanFolder(const QString& folder, std::vector<FileListModel::Row>& rows);
+    // Date order: dates the files of `rows` at once (a small folder) or
+    // starts the reading in the background (a large one).
+    void dateRows(std::vector<FileListModel::Row>& rows, const std::vector<std::string>& folders);
+    void datesRead(const std::vector<std::string>& names, const std::vector<std::int64_t>& dates);
     // The icon of `folder` + `name` (either may be empty), cached under `key`.
     int iconIndexForKey(const std::string& key, const QString& folder, const QString& name);
     int findEntryForName(const QString& name) const;
@@ -157,6 +176,11 @@ private:
     int announcedRow_ = -1;
     QString announcedCaption_;
     bool announcing_ = true;
+    DateReader dates_;
+    // The walk's selection of the first (1) or last (-1) entry while dates
+    // were pending, and the entry it selected.
+    int edgeSide_ = 0;
+    QString edgeCaption_;
 };
 
 } // namespace telvarin::browser

@@ -1,7 +1,8 @@
 #pragma once
 // The order of the file list: folders first, alphabetically, then files, either
 // alphabetically or by the number their digits spell when the folder's file names
-// look like a numbered series. Plain C++ (no Qt): the list model, navigation and
+// look like a numbered series, or (a choice of the user's) by the date each
+// photo was taken. Plain C++ (no Qt): the list model, navigation and
 // the benchmarks all share these rules.
 //
 // Text arguments marked "Windows-1252" are the bytes of a name in that code page
@@ -58,6 +59,14 @@ struct OrderingKey {
     EntryKind kind = EntryKind::File;
     std::string_view folded;      // FoldForCompare(Windows-1252 caption)
     std::string_view numericKey;  // NumericKey(caption); read only when numeric
+    std::int64_t dateTaken = 0;   // metadata::DateKey (YYYYMMDDhhmmss); read only in date order
+};
+
+// How the files of the list are ordered (folders always alphabetically).
+enum class FileOrder {
+    Alphabetical,
+    Numeric,    // by the digits of the name (smart ordering of a numbered series)
+    DateTaken,  // by the date the photo was taken, then alphabetically
 };
 
 // True when files are ordered by their digits: smart ordering is on and the
@@ -66,11 +75,22 @@ constexpr bool NumericFileOrder(bool smartOrder, bool alphabeticalByDeviation) {
     return smartOrder && !alphabeticalByDeviation;
 }
 
+// The order of a folder's files: by date when chosen, else as smart ordering
+// and the scatter decide.
+constexpr FileOrder FileOrderFor(bool dateOrder, bool smartOrder, bool alphabeticalByDeviation) {
+    if (dateOrder) return FileOrder::DateTaken;
+    return NumericFileOrder(smartOrder, alphabeticalByDeviation) ? FileOrder::Numeric : FileOrder::Alphabetical;
+}
+
 // The order of the list: folders before files; folders by CompareText of their
-// captions; files by CompareText of their numeric keys when `numericFiles`, ties
-// (and every file otherwise) by CompareText of their captions.
+// captions; files by CompareText of their numeric keys in numeric order, by
+// their dates taken (older first) in date order, ties (and every file in
+// alphabetical order) by CompareText of their captions.
 // Negative: a comes first; 0: the rule does not tell them apart.
-inline int CompareEntries(const OrderingKey& a, const OrderingKey& b, bool numericFiles);
+inline int CompareEntries(const OrderingKey& a, const OrderingKey& b, FileOrder order);
+inline int CompareEntries(const OrderingKey& a, const OrderingKey& b, bool numericFiles) {
+    return CompareEntries(a, b, numericFiles ? FileOrder::Numeric : FileOrder::Alphabetical);
+}
 
 // The scatter of a folder's name values: the sample standard deviation.
 struct Scatter {
@@ -112,12 +132,14 @@ inline int CompareFolded(std::string_view x, std::string_view y)
     return x.size() < y.size() ? -1 : 1;
 }
 
-inline int CompareEntries(const OrderingKey& a, const OrderingKey& b, bool numericFiles)
+inline int CompareEntries(const OrderingKey& a, const OrderingKey& b, FileOrder order)
 {
     const bool aFolder = a.kind == EntryKind::Folder;
     const bool bFolder = b.kind == EntryKind::Folder;
     if (aFolder != bFolder) return aFolder ? -1 : 1;
-    if (!aFolder && numericFiles) {
+    if (!aFolder && order == FileOrder::DateTaken && a.dateTaken != b.dateTaken)
+        return a.dateTaken < b.dateTaken ? -1 : 1;
+    if (!aFolder && order == FileOrder::Numeric) {
         // Numeric keys hold only digits, which folding leaves alone.
         const int r = CompareFolded(a.numericKey, b.numericKey);
         if (r != 0) return r;
