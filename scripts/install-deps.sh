@@ -9,6 +9,9 @@ packages=(
   # toolkit and media
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6
   libqt6multimediawidgets6 qt6-qpa-plugins libqt6svg6
+  # translations: lupdate/lrelease for the program's catalogues, Qt's own
+  # catalogues for the toolkit's standard buttons
+  qt6-l10n-tools qt6-translations-l10n
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-tools
   # picture and compression libraries
@@ -19,6 +22,9 @@ packages=(
   desktop-file-utils shared-mime-info
   # the desktop's own thumbnailer, for the shared thumbnail cache's tests
   libgdk-pixbuf2.0-bin
+  # the package's checks (scripts/package.sh); the trash seen by the desktop:
+  # `gio trash --list` needs GVfs's trash backend, started on a session bus
+  lintian libglib2.0-bin gvfs dbus-daemon
   # keys and pointer for the end-to-end runs under Xvfb
   xdotool
   # peak-memory figures of the file benchmarks (/usr/bin/time -v)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it:
 #   scripts/package.sh                 build build/release/telvarin_<version>_<arch>.deb,
-#                                      list it and validate its desktop entry and
-#                                      AppStream metadata
+#                                      list it, validate its desktop entry and
+#                                      AppStream metadata, and run lintian on it
+#                                      (an error fails the script)
 #   scripts/package.sh --install-test  also install it with apt-get into a fresh
 #                                      Debian 12 root made by debootstrap (as root,
 #                                      with network access to a Debian mirror) and
@@ -25,13 +26,18 @@ for path in ./usr/bin/telvarin ./usr/bin/telvarin-crypt ./usr/bin/telvarin-info 
             ./usr/share/icons/hicolor/scalable/mimetypes/application-x-telvarin-encrypted-image.svg \
             ./usr/share/icons/hicolor/scalable/mimetypes/application-x-telvarin-encrypted-video.svg \
             ./usr/share/man/man1/telvarin.1.gz ./usr/share/man/man1/telvarin-crypt.1.gz \
-            ./usr/share/man/man1/telvarin-info.1.gz; do
+            ./usr/share/man/man1/telvarin-info.1.gz \
+            ./usr/share/man/es/man1/telvarin.1.gz \
+            ./usr/share/doc/telvarin/copyright ./usr/share/doc/telvarin/changelog.gz \
+            ./usr/share/telvarin/translations/telvarin_en.qm; do
     grep -q " $path\$" <<<"$listing" || { echo "package.sh: $path is missing" >&2; exit 1; }
 done
 dpkg-deb -f "$deb" Package Version Depends
 desktop-file-validate packaging/telvarin.desktop
 appstreamcli validate --no-net packaging/org.telvarin.viewer.metainfo.xml
-echo "package.sh: contents and metadata are valid"
+# Debian's own checker: any error fails the package (warnings are shown).
+lintian --fail-on error --no-tag-display-limit "$deb"
+echo "package.sh: contents and metadata are valid, lintian finds no error"
 
 if [ "${1:-}" = "--install-test" ]; then
     command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap
