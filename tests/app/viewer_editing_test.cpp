@@ -98,6 +98,30 @@ TEST_F(Editing, AltWTurnsTheFileKeepingItsExif) {
     EXPECT_TRUE(window_.status.startsWith("Imagen (1200x1600)")) << window_.status.toStdString();
 }
 
+// With "Borrar enviando a la Papelera" on (the default) the picture a turn
+// replaces goes to the trash as itself, restorable from the desktop; with it
+// off, the old picture is gone as before. A bitmap is kept the same way.
+TEST_F(Editing, TheReplacedPictureGoesToTheTrash) {
+    for (const bool useTrash : {true, false}) {
+        QDir(root_ + "data").removeRecursively();
+        writeJpeg("foto.jpg", halves(64, 32), false);
+        QImage(64, 32, QImage::Format_RGB888).save(folder_ + "plano.bmp");
+        const QByteArray before = readAll(folder_ + "foto.jpg");
+        const QByteArray beforeBmp = readAll(folder_ + "plano.bmp");
+        auto v = open("foto.jpg");
+        v->state().files.useTrash = useTrash;
+        v->execute(Command::Rotate90Left);
+        v->folderBrowser().OpenPath(folder_ + "plano.bmp");
+        v->execute(Command::Rotate90Left);
+        EXPECT_EQ(sizeOf(folder_ + "foto.jpg"), QSize(32, 64));
+        EXPECT_FALSE(QFile::exists(folder_ + "foto.jpg.backup"));
+        EXPECT_FALSE(QFile::exists(folder_ + "plano.bmp.backup"));
+        EXPECT_EQ(readAll(root_ + "data/Trash/files/foto.jpg"), useTrash ? before : QByteArray()) << useTrash;
+        EXPECT_EQ(readAll(root_ + "data/Trash/files/plano.bmp"), useTrash ? beforeBmp : QByteArray()) << useTrash;
+        EXPECT_EQ(readAll(root_ + "data/Trash/info/foto.jpg.trashinfo").contains("/editar/foto.jpg\n"), useTrash);
+    }
+}
+
 // A read-only JPEG: the turned picture is shown at its own size, unsaved,
 // with the message; the next opening shows the file as it is.
 TEST_F(Editing, ReadOnlyFileShowsTheChangeOnScreenOnly) {

@@ -59,6 +59,7 @@ protected:
         if (v_) v_->Shutdown();
         v_.reset();
         player_.reset();
+        ViewerTest::TearDown();
     }
 
     std::optional<PrivateRuntimeFolder> runtime_;

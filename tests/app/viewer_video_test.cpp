@@ -125,6 +125,7 @@ protected:
     void TearDown() override {
         if (v_) v_->Shutdown();
         v_.reset();
+        ViewerTest::TearDown();
     }
 
     // Selects an entry; a video's opening (its waits included) is over when
