@@ -36,7 +36,7 @@ dpkg-deb -f "$deb" Package Version Depends
 desktop-file-validate packaging/telvarin.desktop
 appstreamcli validate --no-net packaging/org.telvarin.viewer.metainfo.xml
 # Debian's own checker: any error fails the package (warnings are shown).
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 echo "package.sh: contents and metadata are valid, lintian finds no error"
 
 if [ "${1:-}" = "--install-test" ]; then
