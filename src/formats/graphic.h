@@ -15,6 +15,7 @@
 #include "formats/bitmap.h"
 #include "formats/color_manager.h"
 #include "formats/limits.h"
+#include "formats/picture_metadata.h"
 #include "formats/stream.h"
 
 namespace telvarin::formats {
@@ -72,6 +73,13 @@ struct TImageProperties {
     uint32_t planarConfig = 0;    // TIFF planar configuration
     uint32_t tileWidth = 0, tileLength = 0, rowsPerStrip = 0; // TIFF
     uint32_t filterMode = 0;      // PNG filter method
+};
+
+// A width x height in pixels.
+struct PictureSize {
+    uint32_t width = 0, height = 0;
+    bool empty() const { return width == 0 || height == 0; }
+    friend bool operator==(const PictureSize&, const PictureSize&) = default;
 };
 
 struct Rect {
@@ -148,6 +156,25 @@ public:
     // for readers that say they keep them.
     virtual void LoadFromMemory(std::span<const uint8_t> bytes);
 
+    // Asks the next decode for 1/denominator of the natural size on each side
+    // (rounded up), for a view that draws fewer pixels: 2, 4 or 8. Returns the
+    // denominator the reader will honour; the base decodes at full size only and
+    // returns 1. A reader that reduces says so by overriding this.
+    virtual int SetReduction(int denominator)
+    {
+        (void)denominator;
+        return 1;
+    }
+
+    // What the last ReadProperties or decode found besides the pixels. Each of
+    // them starts afresh (ResetProperties): ReadProperties fills what the header
+    // holds (the orientation above all, which the choice of reduction depends
+    // on), a decode fills everything it finds.
+    const PictureMetadata& Metadata() const { return metadata_; }
+
+    // ImageProperties' width and height are the stored picture's full size as
+    // the reader's pixels come out at reduction 1 (after any turn its library
+    // applies, see PictureMetadata::orientationApplied).
     const TImageProperties& ImageProperties() const { return properties_; }
     const Bitmap& bitmap() const { return bitmap_; }
     Bitmap TakeBitmap() { return std::move(bitmap_); }
@@ -181,12 +208,17 @@ protected:
     void ProgressEnd();
 
     // Resets properties to the all-zero state with gamma 1.0.
-    void ResetProperties() { properties_ = TImageProperties{}; }
+    void ResetProperties()
+    {
+        properties_ = TImageProperties{};
+        metadata_ = PictureMetadata{};
+    }
 
     // Releases the bitmap and a budget for the decode that starts now.
     AllocationBudget BeginDecode(Stream& stream);
 
     TImageProperties properties_;
+    PictureMetadata metadata_;
     Bitmap bitmap_;
     TColorManager colorManager_;
     Limits limits_ = DefaultLimits();

@@ -30,6 +30,11 @@ public:
     // Scale denominator of the next decode: 1 (natural size), 2, 4 or 8. Other
     // values are taken as 1.
     void SetScale(int denominator) { scale_ = (denominator == 2 || denominator == 4 || denominator == 8) ? denominator : 1; }
+    int SetReduction(int denominator) override
+    {
+        SetScale(denominator);
+        return scale_;
+    }
     int Scale() const { return scale_; }
 
     // The compressed bytes of the last decode (from its start to the end of the data).
@@ -40,9 +45,6 @@ private:
     std::vector<uint8_t> compressed_;
 };
 
-struct PictureSize {
-    uint32_t width = 0, height = 0;
-};
 // The natural size of JPEG data, from its header; nothing when it is not JPEG or
 // the header is damaged.
 std::optional<PictureSize> JpegNaturalSize(std::span<const uint8_t> bytes);

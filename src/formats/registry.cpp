@@ -203,7 +203,7 @@ std::unique_ptr<TGraphicExGraphic> LoadPicture(const std::string& path, const Lo
     auto reader = FileFormatList().CreateReader(ExtensionOf(path));
     reader->SetLimits(options.limits);
     if (options.progress) reader->SetProgressHandler(options.progress);
-    if (auto* jpeg = dynamic_cast<TJPEGGraphic*>(reader.get())) jpeg->SetScale(options.scale);
+    reader->SetReduction(options.scale);
     reader->LoadFromFile(path);
     return reader;
 }

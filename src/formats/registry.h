@@ -84,8 +84,9 @@ std::string ExtensionOf(std::string_view path);
 struct LoadOptions {
     Limits limits = DefaultLimits();
     ProgressHandler progress;
-    // JPEG only: decode at 1/scale of the natural size (1, 2, 4 or 8) through DCT
-    // scaling, for a fitted view that needs fewer pixels. Other readers ignore it.
+    // Decode at 1/scale of the natural size (1, 2, 4 or 8) where the reader can
+    // (JPEG through DCT scaling; see TGraphicExGraphic::SetReduction). Readers
+    // that cannot decode at full size.
     int scale = 1;
 };
 std::unique_ptr<TGraphicExGraphic> LoadPicture(const std::string& path, const LoadOptions& options = {});

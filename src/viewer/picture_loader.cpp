@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "crypto/container.h"
-#include "formats/jpeg.h"
+#include "formats/decode.h"
 #include "formats/registry.h"
 #include "platform/native_path.h"
 
@@ -35,17 +35,29 @@ QImage wrap(formats::Bitmap&& bitmap) {
     return image;
 }
 
-void decodeJpeg(LoadedPicture& out, std::vector<uint8_t>&& bytes, const LoadRequest& request) {
-    const auto size = formats::JpegNaturalSize(bytes);
-    if (!size) throw std::runtime_error("not a JPEG picture");
-    out.natural = QSize(static_cast<int>(size->width), static_cast<int>(size->height));
-    const QSize drawn = request.target ? request.target(out.natural) : QSize();
-    out.scale = ScaleCovering(out.natural, drawn);
-    formats::TJPEGGraphic reader;
-    reader.SetScale(out.scale);
-    reader.LoadFromMemory(bytes);
-    out.jpeg = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    out.image = wrap(reader.TakeBitmap());
+// The format of the picture: the extension under an encrypted name's
+// underscore ("photo.heic_" is a HEIF picture); an encrypted name whose plain
+// extension no reader knows is read as JPEG, as encrypted pictures always were.
+std::string formatOf(const std::string& path, bool encrypted) {
+    if (!encrypted) return formats::ExtensionOf(path);
+    const std::string ext = formats::ExtensionOf(crypto::PlainName(path));
+    return formats::FileFormatList().FindExtension(ext) ? ext : std::string("jpg");
+}
+
+void decode(LoadedPicture& out, formats::DecodeSource source, const LoadRequest& request) {
+    formats::DecodeRequest decodeRequest;
+    if (request.target) {
+        decodeRequest.target = [&request](formats::PictureSize shown) {
+            const QSize drawn = request.target(QSize(int(shown.width), int(shown.height)));
+            return drawn.isEmpty() ? formats::PictureSize{}
+                                   : formats::PictureSize{uint32_t(drawn.width()), uint32_t(drawn.height())};
+        };
+    }
+    formats::DecodedPicture picture = formats::DecodePicture(source, decodeRequest);
+    out.natural = QSize(static_cast<int>(picture.shown.width), static_cast<int>(picture.shown.height));
+    out.scale = picture.scale;
+    if (picture.format == "JPEG") out.jpeg = std::move(picture.bytes);
+    out.image = wrap(std::move(picture.bitmap));
 }
 
 } // namespace
@@ -66,15 +78,6 @@ bool LoadedPicture::covers(QSize drawn) const {
            image.height() >= std::min(drawn.height(), natural.height());
 }
 
-int ScaleCovering(QSize natural, QSize drawn) {
-    if (drawn.isEmpty()) return 1;
-    for (int d : {8, 4, 2}) {
-        const qint64 w = (qint64(natural.width()) + d - 1) / d, h = (qint64(natural.height()) + d - 1) / d;
-        if (w >= drawn.width() && h >= drawn.height()) return d;
-    }
-    return 1;
-}
-
 LoadedPicture LoadPicture(const LoadRequest& request) {
     LoadedPicture out;
     const std::string path = platform::encodePath(request.path).toStdString();
@@ -88,18 +91,11 @@ LoadedPicture LoadPicture(const LoadRequest& request) {
                 out.status = LoadedPicture::Status::WrongPassword;
                 return out;
             }
-            // Whatever stands under the underscore, the plain bytes are read as JPEG.
-            decodeJpeg(out, std::move(r.plain), request);
+            formats::DecodeSource source{path, formatOf(path, true),
+                                         std::make_shared<const std::vector<uint8_t>>(std::move(r.plain))};
+            decode(out, std::move(source), request);
         } else {
-            const std::string ext = formats::ExtensionOf(path);
-            const formats::TExtensionEntry* entry = formats::FileFormatList().FindExtension(ext);
-            if (entry && entry->readerClass == &formats::kJPEGClass) {
-                decodeJpeg(out, formats::ReadWholeFile(path, formats::DefaultLimits().maxFileSize), request);
-            } else {
-                std::unique_ptr<formats::TGraphicExGraphic> reader = formats::LoadPicture(path);
-                out.natural = QSize(static_cast<int>(reader->Width()), static_cast<int>(reader->Height()));
-                out.image = wrap(reader->TakeBitmap());
-            }
+            decode(out, formats::DecodeSource{path, formatOf(path, false), nullptr}, request);
         }
         if (out.image.isNull() || out.natural.isEmpty()) throw std::runtime_error("nothing decoded");
         out.status = LoadedPicture::Status::Ok;

@@ -70,10 +70,6 @@ struct LoadedPicture {
     bool covers(QSize drawn) const;
 };
 
-// The smallest JPEG scale (8, 4, 2 or 1) whose decode of `natural` is at least
-// `drawn` on both sides; 1 for an empty `drawn`.
-int ScaleCovering(QSize natural, QSize drawn);
-
 LoadedPicture LoadPicture(const LoadRequest& request);
 
 } // namespace telvarin::viewer
