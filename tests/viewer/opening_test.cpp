@@ -151,10 +151,10 @@ TEST_F(Opening, EncryptedPictures) {
     EXPECT_FALSE(area_.image.isNull());
     EXPECT_FALSE(state_.crypto.wrongPassword);
 
-    // A PNG inside: not JPEG, nothing shown.
+    // A PNG inside a ".png_": read as the name under the underscore says.
     select("d.png_");
-    EXPECT_EQ(area_.status, "Imagen ");
-    EXPECT_TRUE(area_.image.isNull());
+    EXPECT_EQ(area_.status, "Imagen (600x300) " + size("d.png_"));
+    EXPECT_FALSE(area_.image.isNull());
 
     // A wrong password: 0x0 and the size, nothing decoded, the password kept.
     state_.crypto.folderPassword = crypto::Password::FromCp1252("otra");
