@@ -83,7 +83,7 @@ TrashOwner TrashOwner::current() {
     TrashOwner o;
     o.uid = ::getuid();
     const QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    // A relative value is ignored, as the base directory specification says.
+    // A relative value is ignored, as the XDG base directory rules say.
     if (xdg.startsWith('/')) o.dataHome = platform::decodePath(xdg);
     else o.dataHome = platform::decodePath(qgetenv("HOME")) + QStringLiteral("/.local/share");
     while (o.dataHome.size() > 1 && o.dataHome.endsWith(u'/')) o.dataHome.chop(1);

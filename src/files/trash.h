@@ -66,13 +66,13 @@ struct TrashResult {
 // the same folder as `path`.
 TrashResult MoveToTrash(const QString& path, const TrashOwner& owner, const QString& originalPath = {});
 
-// The trash folder a file at `path` goes to (created as the specification
-// says when missing), or empty when its file system has no usable trash.
+// The trash folder a file at `path` goes to (created as the freedesktop trash
+// rules say when missing), or empty when its file system has no usable trash.
 // `topFolder` receives the folder Path is written relative to (empty: Path
 // is absolute, the home trash).
 QString TrashFolderFor(const QString& path, const TrashOwner& owner, QString* topFolder = nullptr);
 
-// The bytes of a path percent-encoded as the specification asks: letters,
+// The bytes of a path percent-encoded as a .trashinfo Path wants: letters,
 // digits, "-", ".", "_", "~" and "/" as they are, every other byte as "%XX".
 QByteArray PercentEncodedPath(const QByteArray& path);
 
