@@ -16,9 +16,13 @@ packages=(
   gstreamer1.0-libav gstreamer1.0-tools
   # picture and compression libraries
   libjpeg62-turbo-dev libturbojpeg0-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev libssl-dev
+  # today's formats: WebP, AVIF (dav1d), HEIC/HEIF (libde265), JPEG XL, camera RAW
+  libwebp-dev libavif-dev libheif-dev libjxl-dev libraw-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   libjpeg-turbo-progs libvips-tools netpbm openssl exiv2 libimage-exiftool-perl imagemagick
+  # each of today's formats written and decoded by its own tools (test files, anchors)
+  webp libavif-bin libheif-examples libjxl-tools
   desktop-file-utils shared-mime-info
   # the desktop's own thumbnailer, for the shared thumbnail cache's tests
   libgdk-pixbuf2.0-bin

@@ -5,22 +5,27 @@
 
 #include "formats/errors.h"
 #include "formats/autodesk_reader.h"
+#include "formats/avif_reader.h"
 #include "formats/bmp.h"
 #include "formats/cut_reader.h"
 #include "formats/eps_reader.h"
 #include "formats/gif.h"
+#include "formats/heif_reader.h"
 #include "formats/ico.h"
 #include "formats/jpeg.h"
+#include "formats/jxl_reader.h"
 #include "formats/pcd_reader.h"
 #include "formats/pcx_reader.h"
 #include "formats/png.h"
 #include "formats/ppm_reader.h"
 #include "formats/psd_reader.h"
 #include "formats/psp_reader.h"
+#include "formats/raw_reader.h"
 #include "formats/rla_reader.h"
 #include "formats/sgi_reader.h"
 #include "formats/targa_reader.h"
 #include "formats/tiff.h"
+#include "formats/webp_reader.h"
 
 namespace telvarin::formats {
 
@@ -77,6 +82,22 @@ constexpr FormatRow kStartupFormats[] = {
     {"cut", "Dr. Halo images", "", &kCUTClass},
     {"psp", "Paintshop Pro images", "", &kPSPClass},
     {"png", "Portable network graphic images", "", &kPNGGraphicClass},
+    // Today's formats, after the original list.
+    {"webp", "WebP images", "", &kWebPClass},
+    {"avif", "AV1 images (AVIF)", "", &kAVIFClass},
+    {"heic", "High efficiency images (HEIF)", "HEIC images", &kHEIFClass},
+    {"heif", "", "", &kHEIFClass},
+    {"hif", "", "", &kHEIFClass},
+    {"jxl", "JPEG XL images", "", &kJXLClass},
+    {"cr2", "Camera RAW images", "", &kRAWClass},
+    {"cr3", "", "", &kRAWClass},
+    {"nef", "", "", &kRAWClass},
+    {"arw", "", "", &kRAWClass},
+    {"dng", "", "Digital negative images", &kRAWClass},
+    {"orf", "", "", &kRAWClass},
+    {"rw2", "", "", &kRAWClass},
+    {"raf", "", "", &kRAWClass},
+    {"pef", "", "", &kRAWClass},
 };
 
 char Lower(char c)

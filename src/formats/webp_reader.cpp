@@ -1,0 +1,175 @@
+#include "formats/webp_reader.h"
+
+#include <cstring>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include "formats/errors.h"
+#include "formats/exif_block.h"
+#include "formats/reader_support.h"
+
+namespace telvarin::formats {
+
+namespace {
+
+constexpr const char* kName = "WebP";
+
+struct Demux {
+    WebPDemuxer* d = nullptr;
+    explicit Demux(std::span<const uint8_t> bytes)
+    {
+        const WebPData data{bytes.data(), bytes.size()};
+        d = WebPDemux(&data);
+    }
+    ~Demux()
+    {
+        if (d) WebPDemuxDelete(d);
+    }
+    Demux(const Demux&) = delete;
+    Demux& operator=(const Demux&) = delete;
+
+    std::span<const uint8_t> Chunk(const char fourcc[4]) const
+    {
+        WebPChunkIterator it;
+        if (!WebPDemuxGetChunk(d, fourcc, 1, &it)) return {};
+        const std::span<const uint8_t> out(it.chunk.bytes, it.chunk.size);
+        WebPDemuxReleaseChunkIterator(&it); // the bytes stay: they point into the file
+        return out;
+    }
+};
+
+struct AnimDecoder {
+    WebPAnimDecoder* d = nullptr;
+    ~AnimDecoder()
+    {
+        if (d) WebPAnimDecoderDelete(d);
+    }
+};
+
+[[noreturn]] void FailStatus(VP8StatusCode status)
+{
+    switch (status) {
+    case VP8_STATUS_NOT_ENOUGH_DATA: support::failReadError(kName);
+    case VP8_STATUS_UNSUPPORTED_FEATURE: support::failUnsupported(msg::kCompressionScheme, kName);
+    case VP8_STATUS_OUT_OF_MEMORY: throw EPictureTooLarge(FormatMessage(msg::kTooLarge, kName));
+    case VP8_STATUS_BITSTREAM_ERROR: support::failCompression(FormatMessage(msg::kCompressionError, kName));
+    default: support::failInvalid(kName);
+    }
+}
+
+} // namespace
+
+bool TWebPGraphic::ReadProperties(Stream& stream, int)
+{
+    ResetProperties();
+    const std::span<const uint8_t> bytes = stream.Rest();
+    WebPBitstreamFeatures features;
+    const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    if (status != VP8_STATUS_OK) {
+        // A WebP file shorter than its RIFF header says was cut short.
+        const bool riff = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+                          std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
+        const uint64_t declared = riff ? 8 + (uint64_t(bytes[4]) | uint64_t(bytes[5]) << 8 | uint64_t(bytes[6]) << 16 |
+                                              uint64_t(bytes[7]) << 24)
+                                       : 0;
+        if (riff && (status == VP8_STATUS_NOT_ENOUGH_DATA || declared > bytes.size())) support::failReadError(kName);
+        return false;
+    }
+    properties_.width = uint32_t(features.width);
+    properties_.height = uint32_t(features.height);
+    properties_.bitsPerSample = 8;
+    properties_.samplesPerPixel = features.has_alpha ? 4 : 3;
+    properties_.bitsPerPixel = properties_.bitsPerSample * properties_.samplesPerPixel;
+    properties_.colorScheme = features.has_alpha ? ColorScheme::RGBA : ColorScheme::RGB;
+    properties_.compression = CompressionType::Other;
+    properties_.compressionCode = uint32_t(features.format); // 0 mixed, 1 lossy, 2 lossless
+    if (features.has_alpha) properties_.options |= ioHasAlpha;
+
+    const Demux demux(bytes);
+    if (demux.d) {
+        // The canvas of an extended file is the picture's size (its frames may be smaller).
+        properties_.width = WebPDemuxGetI(demux.d, WEBP_FF_CANVAS_WIDTH);
+        properties_.height = WebPDemuxGetI(demux.d, WEBP_FF_CANVAS_HEIGHT);
+        metadata_.frameCount = std::max<uint32_t>(1, WebPDemuxGetI(demux.d, WEBP_FF_FRAME_COUNT));
+        properties_.imageCount = metadata_.frameCount;
+        const auto exif = demux.Chunk("EXIF");
+        metadata_.exif = ExifBlockOf(exif);
+        if (auto o = ExifOrientation(metadata_.exif)) metadata_.orientation = *o;
+        const auto icc = demux.Chunk("ICCP");
+        metadata_.colour.icc.assign(icc.begin(), icc.end());
+    }
+    return true;
+}
+
+int TWebPGraphic::SetReduction(int denominator)
+{
+    reduction_ = (denominator == 2 || denominator == 4 || denominator == 8) ? denominator : 1;
+    return reduction_;
+}
+
+void TWebPGraphic::DecodeStream(Stream& stream)
+{
+    AllocationBudget budget = BeginDecode(stream);
+    const std::span<const uint8_t> bytes = stream.Rest();
+    if (!ReadProperties(stream, 0)) support::failInvalid(kName);
+    const uint32_t width = properties_.width, height = properties_.height;
+    budget.CheckDimensions(width, height);
+    if (width == 0 || height == 0) support::failInvalid(kName);
+    const bool alpha = (properties_.options & ioHasAlpha) != 0;
+    ProgressStart(stage::kPreparing);
+
+    if (metadata_.frameCount > 1) {
+        // The first frame of an animation, composed on its canvas at full size.
+        WebPAnimDecoderOptions options;
+        if (!WebPAnimDecoderOptionsInit(&options)) support::failInvalid(kName);
+        options.color_mode = MODE_RGBA;
+        options.use_threads = 0;
+        // The decoder keeps two canvases of its own.
+        budget.Reserve(CheckedMul(uint64_t(width) * height, 8, kName));
+        const WebPData data{bytes.data(), bytes.size()};
+        AnimDecoder anim;
+        anim.d = WebPAnimDecoderNew(&data, &options);
+        if (!anim.d) support::failCompression(FormatMessage(msg::kCompressionError, kName));
+        uint8_t* canvas = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(anim.d, &canvas, &timestamp))
+            support::failCompression(FormatMessage(msg::kCompressionError, kName));
+        bitmap_.Allocate(width, height, PixelFormat::Rgba32, budget);
+        std::memcpy(bitmap_.pixels().data(), canvas, bitmap_.pixels().size());
+        ProgressRows(stage::kTransfering, height, height);
+        ProgressEnd();
+        return;
+    }
+
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) support::failInvalid(kName);
+    uint32_t outWidth = width, outHeight = height;
+    if (reduction_ > 1) {
+        outWidth = (width + uint32_t(reduction_) - 1) / uint32_t(reduction_);
+        outHeight = (height + uint32_t(reduction_) - 1) / uint32_t(reduction_);
+        config.options.use_scaling = 1;
+        config.options.scaled_width = int(outWidth);
+        config.options.scaled_height = int(outHeight);
+    }
+    // Lossless data is decoded through a whole-picture buffer of its own.
+    if (properties_.compressionCode == 2) budget.Reserve(CheckedMul(uint64_t(width) * height, 4, kName));
+    bitmap_.Allocate(outWidth, outHeight, alpha ? PixelFormat::Rgba32 : PixelFormat::Rgb24, budget);
+    config.output.colorspace = alpha ? MODE_RGBA : MODE_RGB;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = bitmap_.pixels().data();
+    config.output.u.RGBA.stride = int(bitmap_.stride());
+    config.output.u.RGBA.size = bitmap_.pixels().size();
+    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) FailStatus(status);
+    ProgressRows(stage::kTransfering, height, height);
+    ProgressEnd();
+}
+
+std::unique_ptr<TGraphicExGraphic> CreateWebPGraphic()
+{
+    return std::make_unique<TWebPGraphic>();
+}
+
+} // namespace telvarin::formats
