@@ -6,6 +6,8 @@
 #include "app/viewer.h"
 #include "browser/listing.h"
 #include "metadata/exif_overlay.h"
+#include "viewer/opening.h"
+#include "viewer/picture_loader.h"
 
 namespace telvarin {
 
@@ -78,9 +80,11 @@ QString Viewer::ShownPictureExif() const {
     if (row < 0 || browser_->model()->entry(row).kind != browser::EntryKind::File) return {};
     // The bytes the picture on screen was decoded from: for an encrypted
     // picture, deciphered in memory and never written anywhere.
-    const auto jpeg = edits_->shownJpeg();
-    if (!jpeg) return {};
-    return fromUtf8(metadata::ListingOfJpeg(*jpeg));
+    if (const auto jpeg = edits_->shownJpeg()) return fromUtf8(metadata::ListingOfJpeg(*jpeg));
+    // Other formats hand over the EXIF block of their container.
+    const viewer::LoadedPicture* shown = opener_->shown();
+    if (shown && shown->ok() && shown->exif) return fromUtf8(metadata::ListingOfExifBlock(*shown->exif));
+    return {};
 }
 
 void Viewer::refreshExifOverlay() {

@@ -58,11 +58,15 @@ std::optional<std::int32_t> ParseInt(std::string_view s)
 
 } // namespace
 
-std::string ListingOfJpeg(std::span<const std::uint8_t> jpeg)
+namespace {
+
+// The listing of what `scan` read into a container, with the estimate.
+template <class Scan>
+std::string ListingOf(Scan scan)
 {
     try {
         TimgData data;
-        if (!data.ScanJpegSegments(jpeg) || !data.Exif) return {};
+        if (!scan(data) || !data.Exif) return {};
         // A file's read adds the estimate on its own; bytes scanned directly
         // would otherwise show no 35 mm focal length for most cameras.
         data.Exif->Estimate35mmFocalLength();
@@ -70,6 +74,18 @@ std::string ListingOfJpeg(std::span<const std::uint8_t> jpeg)
     } catch (const std::exception&) {
         return {};
     }
+}
+
+} // namespace
+
+std::string ListingOfJpeg(std::span<const std::uint8_t> jpeg)
+{
+    return ListingOf([&](TimgData& data) { return data.ScanJpegSegments(jpeg); });
+}
+
+std::string ListingOfExifBlock(std::span<const std::uint8_t> tiff)
+{
+    return ListingOf([&](TimgData& data) { return data.ScanExifBlock(tiff); });
 }
 
 std::string ListingValue(std::string_view listing, std::string_view key)

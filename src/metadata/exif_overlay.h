@@ -24,6 +24,10 @@ namespace telvarin::metadata {
 // or anything else that goes wrong also gives empty text, never an error.
 std::string ListingOfJpeg(std::span<const std::uint8_t> jpeg);
 
+// The same listing of an EXIF block kept outside JPEG (TIFF structure, as
+// formats::PictureMetadata::exif holds it: WebP, HEIF, AVIF, JPEG XL, RAW).
+std::string ListingOfExifBlock(std::span<const std::uint8_t> tiff);
+
 // The value of the first listing line whose text before its first "="
 // equals `key` (a-z case ignored), trimmed of blanks and control characters;
 // empty when no line matches. Keys carry the space the listing puts before

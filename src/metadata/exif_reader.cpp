@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "text/cp1252.h"
@@ -442,6 +443,30 @@ bool TimgData::ScanJpegSegments(std::span<const std::uint8_t> bytes)
 {
     MemoryJpegInput in(bytes);
     return ScanJpegSegments(in);
+}
+
+bool TimgData::ScanExifBlock(std::span<const std::uint8_t> tiff)
+{
+    Reset();
+    if (tiff.empty()) return false;
+    static constexpr std::uint8_t kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+    tSection& seg = SegmentTable[0];
+    seg.Marker = 0xE1;
+    seg.SegmentBytes.resize(2 + sizeof kExifHeader + tiff.size());
+    // The length field holds what 16 bits can; the directories are bounded by
+    // Length, which holds the whole block.
+    const std::size_t length = seg.SegmentBytes.size();
+    seg.SegmentBytes[0] = static_cast<std::uint8_t>(std::min<std::size_t>(length, 0xFFFF) >> 8);
+    seg.SegmentBytes[1] = static_cast<std::uint8_t>(std::min<std::size_t>(length, 0xFFFF));
+    std::copy(std::begin(kExifHeader), std::end(kExifHeader), seg.SegmentBytes.begin() + 2);
+    std::copy(tiff.begin(), tiff.end(), seg.SegmentBytes.begin() + 2 + sizeof kExifHeader);
+    seg.Length = static_cast<int>(std::min<std::size_t>(length, std::size_t(std::numeric_limits<int>::max())));
+    SegmentCount = 1;
+    ExifSeg = &seg;
+    Exif = std::make_unique<TImageInfo>(*this);
+    PointAtExifSegment();
+    ParseExifSegment();
+    return HasMetadata();
 }
 
 bool TimgData::ScanJpegSegments(JpegInput& in)

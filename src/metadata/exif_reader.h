@@ -187,6 +187,14 @@ public:
     bool ScanJpegSegments(JpegInput& in);
     bool ScanJpegSegments(std::span<const std::uint8_t> bytes);
 
+    // Reads an EXIF block kept outside JPEG (TIFF structure, byte-order mark
+    // first: what the readers of WebP, HEIF, AVIF, JPEG XL and camera RAW
+    // files find) as the one EXIF segment of an otherwise empty container, so
+    // that the listing, the overlay and the 35 mm estimate work as on JPEG.
+    // Such a block is not bound to a segment's 64 KiB. Returns HasMetadata();
+    // throws as ScanJpegSegments does.
+    bool ScanExifBlock(std::span<const std::uint8_t> tiff);
+
     // True when an EXIF, comment or APP13 segment was found.
     bool HasMetadata() const;
     // True when the EXIF block carries a thumbnail directory worth dropping.

@@ -57,6 +57,8 @@ void decode(LoadedPicture& out, formats::DecodeSource source, const LoadRequest&
     out.natural = QSize(static_cast<int>(picture.shown.width), static_cast<int>(picture.shown.height));
     out.scale = picture.scale;
     if (picture.format == "JPEG") out.jpeg = std::move(picture.bytes);
+    else if (!picture.metadata.exif.empty())
+        out.exif = std::make_shared<const std::vector<uint8_t>>(std::move(picture.metadata.exif));
     out.image = wrap(std::move(picture.bitmap));
 }
 

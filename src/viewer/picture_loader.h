@@ -63,6 +63,10 @@ struct LoadedPicture {
     bool noDecrypt = false;
     // JPEG: the compressed bytes (EXIF is read from them), shared, not copied.
     std::shared_ptr<const std::vector<uint8_t>> jpeg;
+    // Other formats: the EXIF block their container carries (TIFF structure,
+    // formats::PictureMetadata::exif), null when none. The EXIF listing reads
+    // it where a JPEG's is read from `jpeg`; editing never does.
+    std::shared_ptr<const std::vector<uint8_t>> exif;
     QString error;          // why it failed (for diagnostics; never shown)
 
     bool ok() const { return status == Status::Ok; }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "today_test_support.h"
 
 namespace telvarin::formats {
 namespace {
@@ -226,6 +227,39 @@ TEST(FormatsInfoTool, RefusesAFifoWithoutWaitingForIt)
         EXPECT_NE(r.out.find("Cannot open file"), std::string::npos) << r.out;
     }
     std::remove(fifo.c_str());
+}
+
+// Today's formats through the tool: described from the header, their EXIF
+// block listed as a JPEG's is, and converted to the pixels their own decoder
+// gives (dwebp here).
+TEST(FormatsInfoTool, DescribesListsAndConvertsTodaysFormats)
+{
+    testing::TempFolder dir;
+    testing::WritePng(dir / "s.png", testing::TestPicture(32, 16, false), 8, false);
+    testing::WriteFile(dir / "s.exif", testing::ExifBlock(1));
+    const std::string webp = dir / "s.webp";
+    ASSERT_TRUE(testing::RunTool("cwebp -quiet " + Q(dir / "s.png") + " -o " + Q(dir / "plain.webp") +
+                                 " && webpmux -set exif " + Q(dir / "s.exif") + " " + Q(dir / "plain.webp") + " -o " +
+                                 Q(webp)));
+    ASSERT_TRUE(testing::RunTool("dwebp -quiet -ppm " + Q(webp) + " -o " + Q(dir / "ref.ppm")));
+
+    ToolRun r = RunInfo(Q(webp));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, webp + ": WebP images 32x16\n");
+
+    r = RunInfo("--exif " + Q(webp));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Telvarin"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Test camera"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1/250"), std::string::npos) << r.out;
+
+    r = RunInfo("--exif " + Q(dir / "plain.webp"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Not an EXIF file"), std::string::npos) << r.out;
+
+    r = RunInfo("--ppm " + Q(dir / "out.ppm") + " " + Q(webp));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(testing::ReadBytes(dir / "out.ppm"), testing::ReadBytes(dir / "ref.ppm"));
 }
 
 } // namespace

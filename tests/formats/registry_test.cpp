@@ -57,6 +57,21 @@ const std::vector<ExpectedRow> kExpected = {
     {"cut", "Dr. Halo images"},
     {"psp", "Paintshop Pro images"},
     {"png", "Portable network graphic images"},
+    {"webp", "WebP images"},
+    {"avif", "AV1 images (AVIF)"},
+    {"heic", "HEIC images"},
+    {"heif", "High efficiency images (HEIF)"},
+    {"hif", "High efficiency images (HEIF)"},
+    {"jxl", "JPEG XL images"},
+    {"cr2", "Camera RAW images"},
+    {"cr3", "Camera RAW images"},
+    {"nef", "Camera RAW images"},
+    {"arw", "Camera RAW images"},
+    {"dng", "Digital negative images"},
+    {"orf", "Camera RAW images"},
+    {"rw2", "Camera RAW images"},
+    {"raf", "Camera RAW images"},
+    {"pef", "Camera RAW images"},
 };
 
 TEST(FormatsRegistry, StartupRegistrationsKeepOrderAndDescriptions)
@@ -175,10 +190,10 @@ INSTANTIATE_TEST_SUITE_P(FormatsRegistry, ExtensionOfTest,
 TEST(FormatsRegistry, UnknownExtensionFailsWithItsName)
 {
     try {
-        LoadPicture(std::string(TELVARIN_TEST_DATA) + "/formats/none.webp");
+        LoadPicture(std::string(TELVARIN_TEST_DATA) + "/formats/none.qoi");
         FAIL() << "no error";
     } catch (const EInvalidGraphic& e) {
-        EXPECT_STREQ(e.what(), "Unknown picture file extension (.webp)");
+        EXPECT_STREQ(e.what(), "Unknown picture file extension (.qoi)");
     }
 }
 

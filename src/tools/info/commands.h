@@ -11,12 +11,15 @@ namespace telvarin::info {
 int RunDescribe(const std::vector<std::string>& files);
 
 // telvarin-info --ppm [--scale N] OUT FILE: the decoded pixels as a binary PPM
-// (P6, alpha dropped, palette applied; OUT "-" is standard output). --scale 2, 4
-// or 8 decodes a JPEG at that fraction of its size.
+// (P6, alpha dropped, palette applied; OUT "-" is standard output), through the
+// decode path with orientation off: the pixels as stored. --scale 2, 4 or 8
+// decodes at that fraction of the size where the format can (JPEG, WebP, the
+// JPEG preview of a RAW file; a developed RAW at half size).
 int RunPpm(const std::vector<std::string>& args);
 
-// telvarin-info --exif FILE...: the EXIF listing of each JPEG, one tag a line,
-// UTF-8 (exif_command.cpp).
+// telvarin-info --exif FILE...: the EXIF listing of each picture (a JPEG's
+// segment, another format's EXIF block), one tag a line, UTF-8
+// (exif_command.cpp).
 int RunExif(const std::vector<std::string>& files);
 
 // Writes the usage text: asked for (--help), to standard output with status 0;

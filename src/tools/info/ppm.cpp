@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "formats/decode.h"
 #include "formats/errors.h"
-#include "formats/registry.h"
 
 namespace telvarin::info {
 
@@ -14,20 +14,29 @@ using namespace telvarin::formats;
 int RunPpm(const std::vector<std::string>& argsIn)
 {
     std::vector<std::string> args = argsIn;
-    LoadOptions options;
+    DecodeRequest request;
+    // The stored pixels, as the file holds them.
+    request.applyOrientation = false;
     if (args.size() == 4 && args[0] == "--scale") {
         const std::string& s = args[1];
         if (s != "1" && s != "2" && s != "4" && s != "8") return Usage();
-        options.scale = std::stoi(s);
+        const uint32_t scale = uint32_t(std::stoi(s));
+        // The size that the asked reduction covers exactly.
+        if (scale > 1)
+            request.target = [scale](PictureSize shown) {
+                return PictureSize{(shown.width + scale - 1) / scale, (shown.height + scale - 1) / scale};
+            };
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.size() != 2) return Usage();
     const std::string& out = args[0];
     const std::string& file = args[1];
     try {
-        auto reader = LoadPicture(file, options);
-        if (reader->Empty()) throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, reader->ShortName()));
-        const Bitmap& bmp = reader->bitmap();
+        DecodeSource source;
+        source.path = file;
+        const DecodedPicture picture = DecodePicture(source, request);
+        if (picture.bitmap.empty()) throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, picture.format));
+        const Bitmap& bmp = picture.bitmap;
         FILE* f = out == "-" ? stdout : std::fopen(out.c_str(), "wb");
         if (!f) {
             std::fprintf(stderr, "%s: cannot write\n", out.c_str());
