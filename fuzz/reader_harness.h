@@ -32,14 +32,15 @@ struct RunOptions {
     bool readProperties = true;  // ReadProperties from a stream before loading
     bool progress = false;       // with a progress handler
     bool viewerLimits = false;   // the viewer's own limits instead of SmallLimits()
+    int reduction = 1;           // SetReduction before loading (1, 2, 4, 8)
 };
 
-// The option byte of the self-parsed readers' targets: bit 0 reads the
-// properties first, bit 1 sets a progress handler, bit 2 uses the viewer's
-// own limits.
+// The option byte of the readers' targets: bit 0 reads the properties first,
+// bit 1 sets a progress handler, bit 2 uses the viewer's own limits, bits 3-4
+// ask for a reduced decode (1, 2, 4 or 8; readers that cannot reduce ignore it).
 inline RunOptions ReaderOptions(uint8_t options)
 {
-    return {(options & 1) != 0, (options & 2) != 0, (options & 4) != 0};
+    return {(options & 1) != 0, (options & 2) != 0, (options & 4) != 0, 1 << ((options >> 3) & 3)};
 }
 
 // Decodes file with reader; every byte of the result is touched so that the
@@ -55,6 +56,7 @@ inline void Run(telvarin::formats::TGraphicExGraphic& reader, std::span<const ui
             stream.SetFormatName(reader.ShortName());
             (void)reader.ReadProperties(stream, 0);
         }
+        if (run.reduction > 1) (void)reader.SetReduction(run.reduction);
         reader.LoadFromMemory(file);
         const Bitmap& bmp = reader.bitmap();
         uint32_t sum = 0;

@@ -18,9 +18,19 @@
 namespace telvarin {
 namespace {
 
-// The picture types a full installation makes the viewer open.
-constexpr const char* kPictureTypes[] = {"image/jpeg", "image/tiff", "image/vnd.zbrush.pcx", "image/x-pcx", "image/gif",
-                                         "image/wmf", "image/x-wmf"};
+// The picture types a full installation makes the viewer open: the original
+// list, then today's formats.
+constexpr const char* kPictureTypes[] = {
+    "image/jpeg", "image/tiff", "image/vnd.zbrush.pcx", "image/x-pcx", "image/gif", "image/wmf", "image/x-wmf",
+    "image/webp", "image/avif", "image/heif", "image/heic", "image/jxl", "image/x-canon-cr2", "image/x-canon-cr3",
+    "image/x-nikon-nef", "image/x-sony-arw", "image/x-adobe-dng", "image/x-olympus-orf", "image/x-panasonic-rw2",
+    "image/x-fuji-raf", "image/x-pentax-pef"};
+
+// The names an encrypted picture or video has: the plain extension and "_".
+constexpr const char* kEncryptedPictureGlobs[] = {
+    "*.jpg_", "*.jpe_", "*.jpeg_", "*.webp_", "*.avif_", "*.heic_", "*.heif_", "*.hif_", "*.jxl_", "*.cr2_",
+    "*.cr3_", "*.nef_", "*.arw_", "*.dng_", "*.orf_", "*.rw2_", "*.raf_", "*.pef_"};
+constexpr const char* kEncryptedVideoGlobs[] = {"*.mp4_", "*.avi_", "*.wmv_"};
 
 QString homeFolder() {
     return platform::decodePath(qgetenv("HOME"));
@@ -89,25 +99,29 @@ QByteArray desktopEntry(const QString& program, bool encryptedOnly) {
     return e;
 }
 
-QByteArray mimeDefinitions() {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-           "  <mime-type type=\"application/x-telvarin-encrypted-image\">\n"
-           "    <comment>Telvarin Encrypted Image</comment>\n"
-           "    <icon name=\"application-x-telvarin-encrypted-image\"/>\n"
-           "    <glob pattern=\"*.jpg_\"/>\n"
-           "    <glob pattern=\"*.jpe_\"/>\n"
-           "    <glob pattern=\"*.jpeg_\"/>\n"
-           "  </mime-type>\n"
-           "  <mime-type type=\"application/x-telvarin-encrypted-video\">\n"
-           "    <comment>Telvarin Encrypted Video</comment>\n"
-           "    <icon name=\"application-x-telvarin-encrypted-video\"/>\n"
-           "    <glob pattern=\"*.mp4_\"/>\n"
-           "    <glob pattern=\"*.avi_\"/>\n"
-           "    <glob pattern=\"*.wmv_\"/>\n"
-           "  </mime-type>\n"
-           "</mime-info>\n";
+} // namespace
+
+QStringList PictureMimeTypes() {
+    QStringList types;
+    for (const char* t : kPictureTypes) types << QLatin1String(t);
+    return types;
 }
+
+QByteArray MimeDefinitions() {
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    auto type = [&xml](const char* name, const char* comment, const auto& globs) {
+        xml += QByteArray("  <mime-type type=\"") + name + "\">\n    <comment>" + comment +
+               "</comment>\n    <icon name=\"" + QByteArray(name).replace('/', '-') + "\"/>\n";
+        for (const char* g : globs) xml += QByteArray("    <glob pattern=\"") + g + "\"/>\n";
+        xml += "  </mime-type>\n";
+    };
+    type(kEncryptedImageType, "Telvarin Encrypted Image", kEncryptedPictureGlobs);
+    type(kEncryptedVideoType, "Telvarin Encrypted Video", kEncryptedVideoGlobs);
+    return xml + "</mime-info>\n";
+}
+
+namespace {
 
 // Runs a desktop database tool when it is there; its absence is no failure.
 bool runIfPresent(const QString& tool, const QStringList& args) {
@@ -123,7 +137,7 @@ bool registerAll(const InstallRequest& r, const QString& program) {
     const QString icons = f.dataHome + QStringLiteral("/icons/hicolor/scalable/");
     bool ok = writeFile(f.dataHome + QStringLiteral("/applications/") + QLatin1String(kDesktopEntryName),
                         desktopEntry(program, r.encryptedOnly));
-    ok = ok && writeFile(f.dataHome + QStringLiteral("/mime/packages/telvarin.xml"), mimeDefinitions());
+    ok = ok && writeFile(f.dataHome + QStringLiteral("/mime/packages/telvarin.xml"), MimeDefinitions());
     if (r.icon) {
         ok = ok && writeFile(icons + QStringLiteral("apps/telvarin.svg"), r.icon(QStringLiteral("telvarin.svg")));
         ok = ok && writeFile(icons + QStringLiteral("mimetypes/application-x-telvarin-encrypted-image.svg"),

@@ -9,12 +9,14 @@
 //     media (copied to ~/.local/bin, so the installation outlives the medium);
 //     from a fixed disk the running file is registered where it is;
 //   - the desktop entry (Exec=<program> %f), the start menu's shortcut;
-//   - the MIME types of the encrypted names (*.jpg_, *.jpe_, *.jpeg_ as
+//   - the MIME types of the encrypted names (*.jpg_, *.jpe_, *.jpeg_ and
+//     today's picture formats, *.webp_ ... *.pef_, as
 //     application/x-telvarin-encrypted-image; *.mp4_, *.avi_, *.wmv_ as
 //     application/x-telvarin-encrypted-video) and the icons of the program and
 //     of both kinds of encrypted file;
 //   - the default applications in mimeapps.list: the encrypted types always,
-//     the picture types (JPEG, TIFF, PCX, GIF, WMF) in a full installation;
+//     the picture types (JPEG, TIFF, PCX, GIF, WMF, and WebP, AVIF, HEIF,
+//     JPEG XL and the camera RAW types) in a full installation;
 // then runs update-mime-database and update-desktop-database when present.
 // A package installed system-wide counts as installed: no offer is made.
 //
@@ -46,6 +48,14 @@ inline constexpr char kRegisterFailedMessage[] = QT_TRANSLATE_NOOP("app",
 inline constexpr char kDesktopEntryName[] = "telvarin.desktop";
 inline constexpr char kEncryptedImageType[] = "application/x-telvarin-encrypted-image";
 inline constexpr char kEncryptedVideoType[] = "application/x-telvarin-encrypted-video";
+
+// The picture types a full installation makes the viewer open, in the order
+// the desktop entry lists them (the original list, then today's formats).
+QStringList PictureMimeTypes();
+// The shared MIME definitions of the encrypted names (telvarin.xml), as the
+// install step writes them and the package ships them
+// (packaging/telvarin-mime.xml holds the same text).
+QByteArray MimeDefinitions();
 
 // The folders the registration lives in.
 struct DesktopFolders {

@@ -1,10 +1,12 @@
 #include "formats/webp_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include "formats/animation.h"
 #include "formats/errors.h"
 #include "formats/exif_block.h"
 #include "formats/reader_support.h"
@@ -105,7 +107,8 @@ bool TWebPGraphic::ReadProperties(Stream& stream, int)
 int TWebPGraphic::SetReduction(int denominator)
 {
     reduction_ = (denominator == 2 || denominator == 4 || denominator == 8) ? denominator : 1;
-    return reduction_;
+    // An animation's first frame is composed at full size.
+    return metadata_.frameCount > 1 ? 1 : reduction_;
 }
 
 void TWebPGraphic::DecodeStream(Stream& stream)
@@ -165,6 +168,81 @@ void TWebPGraphic::DecodeStream(Stream& stream)
     if (status != VP8_STATUS_OK) FailStatus(status);
     ProgressRows(stage::kTransfering, height, height);
     ProgressEnd();
+}
+
+namespace {
+
+// WebP frames through libwebp's animation decoder, which composes them on its
+// canvas (blending and disposal as the frames say) and keeps that canvas only.
+class WebPAnimation final : public AnimationDecoder {
+public:
+    WebPAnimation(std::shared_ptr<const std::vector<uint8_t>> bytes, const Limits& limits)
+        : bytes_(std::move(bytes)), limits_(limits)
+    {
+    }
+
+    bool Open()
+    {
+        WebPAnimDecoderOptions options;
+        if (!WebPAnimDecoderOptionsInit(&options)) return false;
+        options.color_mode = MODE_RGBA;
+        options.use_threads = 0;
+        const WebPData data{bytes_->data(), bytes_->size()};
+        // The canvas is checked before libwebp allocates its own two.
+        const Demux demux(*bytes_);
+        if (!demux.d) return false;
+        const uint64_t w = WebPDemuxGetI(demux.d, WEBP_FF_CANVAS_WIDTH), h = WebPDemuxGetI(demux.d, WEBP_FF_CANVAS_HEIGHT);
+        AllocationBudget budget(limits_, kName);
+        budget.CheckDimensions(w, h);
+        budget.Reserve(CheckedMul(w * h, 4 * 4, kName)); // libwebp's two canvases and two frames in flight
+        decoder_.d = WebPAnimDecoderNew(&data, &options);
+        if (!decoder_.d || !WebPAnimDecoderGetInfo(decoder_.d, &info_)) return false;
+        return info_.frame_count >= 2 && info_.canvas_width > 0 && info_.canvas_height > 0;
+    }
+
+    uint32_t FrameCount() const override { return info_.frame_count; }
+    uint32_t PlayCount() const override { return info_.loop_count; }
+    PictureSize Canvas() const override { return {info_.canvas_width, info_.canvas_height}; }
+
+protected:
+    bool NextStored(Bitmap& picture, uint32_t& delayMs) override
+    {
+        if (!WebPAnimDecoderHasMoreFrames(decoder_.d)) return false;
+        uint8_t* canvas = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(decoder_.d, &canvas, &timestamp))
+            support::failCompression(FormatMessage(msg::kCompressionError, kName));
+        // A frame's timestamp is when it ends.
+        delayMs = uint32_t(std::max(0, timestamp - previousEnd_));
+        previousEnd_ = timestamp;
+        AllocationBudget budget(limits_, kName);
+        picture.Allocate(info_.canvas_width, info_.canvas_height, PixelFormat::Rgba32, budget);
+        std::memcpy(picture.pixels().data(), canvas, picture.pixels().size());
+        return true;
+    }
+
+    void Rewind() override
+    {
+        WebPAnimDecoderReset(decoder_.d);
+        previousEnd_ = 0;
+    }
+
+private:
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    Limits limits_;
+    AnimDecoder decoder_;
+    WebPAnimInfo info_{};
+    int previousEnd_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<AnimationDecoder> OpenWebPAnimation(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                                    const Limits& limits)
+{
+    auto animation = std::make_unique<WebPAnimation>(std::move(bytes), limits);
+    if (!animation->Open()) return nullptr;
+    return animation;
 }
 
 std::unique_ptr<TGraphicExGraphic> CreateWebPGraphic()

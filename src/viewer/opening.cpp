@@ -12,12 +12,14 @@
 #include "browser/listing.h"
 #include "browser/paths.h"
 #include "crypto/container.h"
+#include "formats/animation.h"
 #include "platform/media_player.h"
 #include "platform/native_path.h"
 #include "state/browser_state.h"
 #include "state/crypto_state.h"
 #include "state/view_state.h"
 #include "text/cp1252.h"
+#include "viewer/animation_player.h"
 #include "viewer/geometry.h"
 #include "viewer/picture_worker.h"
 
@@ -60,6 +62,7 @@ PictureOpener::PictureOpener(BrowserState& browser, ViewState& view, CryptoState
                              browser::FolderBrowser& list, PicturePorts& ports, QObject* parent)
     : QObject(parent), browserState_(browser), view_(view), crypto_(crypto), list_(list), ports_(ports) {
     worker_ = std::make_unique<PictureWorker>([this](std::uint64_t ticket) { emit workerDone(ticket); });
+    animation_ = std::make_unique<AnimationPlayer>([this](const QImage& frame) { ports_.setPicture(frame); });
     connect(this, &PictureOpener::workerDone, this, &PictureOpener::onWorkerDone, Qt::QueuedConnection);
 }
 
@@ -126,6 +129,7 @@ QSize PictureOpener::fittedTarget(QSize natural) const {
 }
 
 void PictureOpener::dropCurrent() {
+    animation_->stop();
     current_.reset();
     currentPath_.clear();
     currentPassword_.Clear();
@@ -135,6 +139,7 @@ void PictureOpener::dropCurrent() {
 }
 
 void PictureOpener::OpenPicture() {
+    animation_->stop();
     view_.contentKind = ContentKind::Picture;
     ports_.hidePlayerPanel();
     if (player_ && !player_->url().isEmpty()) {
@@ -194,6 +199,13 @@ void PictureOpener::OpenPicture() {
             if (picture->status == LoadedPicture::Status::Failed)
                 throw std::runtime_error(picture->error.toStdString());
 
+            // An animation is fitted by its canvas, which its first frame
+            // alone may not fill.
+            std::unique_ptr<formats::AnimationDecoder> animation = openAnimation(*picture);
+            if (animation) {
+                const formats::PictureSize canvas = animation->ShownSize();
+                picture->natural = QSize(int(canvas.width), int(canvas.height));
+            }
             const QSize natural = picture->natural;  // 0 x 0 after a wrong password
             if (!view_.fullScreen) ports_.setPictureBounds(QRect(QPoint(0, 0), natural));
             SetStatus(QStringLiteral("(%1x%2) ").arg(natural.width()).arg(natural.height()) +
@@ -209,6 +221,10 @@ void PictureOpener::OpenPicture() {
             } else {
                 applyFit();
             }
+            if (animation) {
+                SetStatus(QStringLiteral(" (%1 fotogramas)").arg(animation->FrameCount()), true);
+                animation_->start(std::move(animation));
+            }
             ports_.refreshExifOverlay();
             ports_.moveVexingCursor();
         }
@@ -219,6 +235,18 @@ void PictureOpener::OpenPicture() {
     }
     ports_.setPictureEnabled(true);
     ports_.refreshEncryptionHint();
+}
+
+std::unique_ptr<formats::AnimationDecoder> PictureOpener::openAnimation(const LoadedPicture& picture) const {
+    if (picture.frameCount < 2 || !picture.animation) return nullptr;
+    try {
+        formats::DecodeSource source;
+        source.extension = picture.extension;
+        source.bytes = picture.animation;
+        return formats::OpenAnimation(source);
+    } catch (const std::exception&) {
+        return nullptr;  // the first frame stays, as a still picture
+    }
 }
 
 void PictureOpener::applyFit() {

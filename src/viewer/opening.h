@@ -20,6 +20,8 @@
 // worker thread, the scaled one shown meanwhile. While the user walks, the
 // next entry in the walk's direction is decoded ahead on the worker (an
 // encrypted one only when the password is remembered, and only in memory).
+// An animated picture (GIF, WebP) plays in the place of its first frame, its
+// frame count on the status line; any opening stops it at once.
 //
 // Thread: the user-interface thread.
 
@@ -46,9 +48,13 @@ class FolderBrowser;
 namespace telvarin::platform {
 class MediaPlayer;
 }
+namespace telvarin::formats {
+class AnimationDecoder;
+}
 
 namespace telvarin::viewer {
 
+class AnimationPlayer;
 class PictureWorker;
 
 // ".MPG", ".MP4", ".MPEG", ".MPE", ".MOV", ".WMV", ".ASF", ".AVI", ".MP3", in
@@ -135,6 +141,9 @@ public:
     // in flight are done and applied.
     void settleWorker();
 
+    // The animation of the picture shown, when it moves (GIF, WebP).
+    const AnimationPlayer& animation() const { return *animation_; }
+
 signals:
     // A decode finished on the worker (queued to this thread).
     void workerDone(quint64 ticket);
@@ -146,6 +155,7 @@ private:
     // The zoom and place of the picture shown, when keepZoom asks for them and
     // it is not simply fitted.
     std::optional<KeptView> keptView() const;
+    std::unique_ptr<formats::AnimationDecoder> openAnimation(const LoadedPicture& picture) const;
     void applyFit();
     void readAhead(int row);
     void onWorkerDone(quint64 ticket);
@@ -159,6 +169,7 @@ private:
     PicturePorts& ports_;
     platform::MediaPlayer* player_ = nullptr;
     std::unique_ptr<PictureWorker> worker_;
+    std::unique_ptr<AnimationPlayer> animation_;
 
     std::optional<LoadedPicture> current_;  // the decode shown
     std::optional<KeptView> keep_;          // the next opening takes this zoom and place

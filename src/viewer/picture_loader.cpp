@@ -10,10 +10,8 @@
 #include "platform/native_path.h"
 
 namespace telvarin::viewer {
-namespace {
 
-// The pixels of a bitmap as a QImage that owns the bitmap: no copy.
-QImage wrap(formats::Bitmap&& bitmap) {
+QImage WrapBitmap(formats::Bitmap&& bitmap) {
     if (bitmap.empty()) return {};
     QImage::Format format = QImage::Format_Invalid;
     switch (bitmap.format()) {
@@ -35,6 +33,8 @@ QImage wrap(formats::Bitmap&& bitmap) {
     return image;
 }
 
+namespace {
+
 // The format of the picture: the extension under an encrypted name's
 // underscore ("photo.heic_" is a HEIF picture); an encrypted name whose plain
 // extension no reader knows is read as JPEG, as encrypted pictures always were.
@@ -54,12 +54,17 @@ void decode(LoadedPicture& out, formats::DecodeSource source, const LoadRequest&
         };
     }
     formats::DecodedPicture picture = formats::DecodePicture(source, decodeRequest);
+    out.frameCount = picture.metadata.frameCount;
+    if (out.frameCount > 1) {
+        out.animation = picture.bytes;
+        out.extension = source.extension;
+    }
     out.natural = QSize(static_cast<int>(picture.shown.width), static_cast<int>(picture.shown.height));
     out.scale = picture.scale;
     if (picture.format == "JPEG") out.jpeg = std::move(picture.bytes);
     else if (!picture.metadata.exif.empty())
         out.exif = std::make_shared<const std::vector<uint8_t>>(std::move(picture.metadata.exif));
-    out.image = wrap(std::move(picture.bitmap));
+    out.image = WrapBitmap(std::move(picture.bitmap));
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "crypto/password.h"
+#include "formats/bitmap.h"
 
 namespace telvarin::viewer {
 
@@ -67,6 +68,13 @@ struct LoadedPicture {
     // formats::PictureMetadata::exif), null when none. The EXIF listing reads
     // it where a JPEG's is read from `jpeg`; editing never does.
     std::shared_ptr<const std::vector<uint8_t>> exif;
+    // Animated pictures: the frames in one play (1 for a still picture), and,
+    // when there are several, the file's bytes (for an encrypted one,
+    // deciphered in memory) and its format's extension, from which the
+    // animation plays; `image` is its first frame.
+    std::uint32_t frameCount = 1;
+    std::shared_ptr<const std::vector<uint8_t>> animation;
+    std::string extension;
     QString error;          // why it failed (for diagnostics; never shown)
 
     bool ok() const { return status == Status::Ok; }
@@ -75,5 +83,9 @@ struct LoadedPicture {
 };
 
 LoadedPicture LoadPicture(const LoadRequest& request);
+
+// The pixels of a decoded bitmap as a QImage that owns the bitmap (RGB888,
+// Indexed8 with its palette, or RGBA8888): no copy. Null for an empty bitmap.
+QImage WrapBitmap(formats::Bitmap&& bitmap);
 
 } // namespace telvarin::viewer

@@ -145,8 +145,26 @@ TEST_F(Installing, FullInstallationFromAFixedDisk) {
     }
     if (!validator("update-mime-database").isEmpty()) {
         // The database was built from our definitions: the globs are in it.
-        EXPECT_TRUE(read(root_ + "/share/mime/globs2").contains("application/x-telvarin-encrypted-image:*.jpg_"));
+        const QString globs = read(root_ + "/share/mime/globs2");
+        EXPECT_TRUE(globs.contains("application/x-telvarin-encrypted-image:*.jpg_"));
+        EXPECT_TRUE(globs.contains("application/x-telvarin-encrypted-image:*.heic_")) << "today's formats too";
     }
+    EXPECT_TRUE(apps.contains("image/webp=telvarin.desktop"));
+    EXPECT_TRUE(apps.contains("image/x-adobe-dng=telvarin.desktop"));
+}
+
+// The package ships what the install step writes: one list of types and
+// names, whichever way the viewer is installed.
+TEST(Install, PackageFilesMatchTheInstallStep) {
+    const QString packaging = QStringLiteral(TELVARIN_TEST_DATA) + "/../../packaging/";
+    QFile mime(packaging + "telvarin-mime.xml");
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mime.readAll(), telvarin::MimeDefinitions());
+    QFile desktop(packaging + "telvarin.desktop");
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString expected = "MimeType=application/x-telvarin-encrypted-image;application/x-telvarin-encrypted-video;" +
+                             telvarin::PictureMimeTypes().join(u';') + ";\n";
+    EXPECT_TRUE(QString::fromUtf8(desktop.readAll()).contains(expected)) << expected.toStdString();
 }
 
 TEST_F(Installing, EncryptedTypesOnlyLeaveThePictureTypesAlone) {

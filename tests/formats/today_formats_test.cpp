@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/animation.h"
 #include "formats/decode.h"
 #include "formats/errors.h"
 #include "formats/exif_block.h"
@@ -433,6 +434,139 @@ TEST(TodayFormats, RawWithoutUsablePreviewIsDeveloped)
     EXPECT_TRUE(shown.metadata.orientationApplied);
     EXPECT_TRUE(IsUsablePreview(24, 16, 96, 64));
     EXPECT_FALSE(IsUsablePreview(23, 16, 96, 64));
+}
+
+} // namespace
+} // namespace telvarin::formats
+
+namespace telvarin::formats {
+namespace {
+
+using namespace testing;
+
+// A solid picture of one colour.
+RgbaImage Solid(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b)
+{
+    RgbaImage img{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = r, img.rgba[i + 1] = g, img.rgba[i + 2] = b, img.rgba[i + 3] = 255;
+    }
+    return img;
+}
+
+struct Colour {
+    uint8_t r, g, b;
+};
+
+// Frames in order, each shown for its own delay; the plays the file asks for,
+// then the end.
+struct AnimationCase {
+    const char* name;
+    const char* extension;
+    const char* make; // {f0} {f1} {f2} the frames (PNG), {out}
+    std::vector<uint32_t> delays;
+    uint32_t plays;
+};
+
+void PrintTo(const AnimationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Animation : public ::testing::TestWithParam<AnimationCase> {};
+
+TEST_P(Animation, PlaysEachFrameForItsDelayAndStopsAfterItsPlays)
+{
+    const AnimationCase& c = GetParam();
+    TempFolder dir;
+    const Colour colours[3] = {{250, 10, 10}, {10, 250, 10}, {10, 10, 250}};
+    std::string command = c.make;
+    for (int i = 0; i < 3; ++i) {
+        const std::string frame = dir / ("f" + std::to_string(i) + ".png");
+        WritePng(frame, Solid(40, 30, colours[i].r, colours[i].g, colours[i].b), 8, false);
+        const std::string key = "{f" + std::to_string(i) + "}";
+        for (size_t at; (at = command.find(key)) != std::string::npos;) command.replace(at, key.size(), "'" + frame + "'");
+    }
+    const std::string out = dir / (std::string("a.") + c.extension);
+    for (size_t at; (at = command.find("{out}")) != std::string::npos;) command.replace(at, 5, "'" + out + "'");
+    ASSERT_TRUE(RunTool(command));
+
+    DecodeSource from;
+    from.path = out;
+    const auto animation = OpenAnimation(from);
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->FrameCount(), 3u);
+    EXPECT_EQ(animation->PlayCount(), c.plays);
+    EXPECT_EQ(animation->Canvas(), (PictureSize{40, 30}));
+    AnimationFrame frame;
+    for (uint32_t play = 0; play < c.plays; ++play)
+        for (uint32_t i = 0; i < 3; ++i) {
+            ASSERT_TRUE(animation->Next(frame)) << "play " << play << " frame " << i;
+            EXPECT_EQ(frame.index, i);
+            EXPECT_EQ(frame.delayMs, c.delays[i]);
+            const auto px = frame.picture.PixelRgba(20, 15);
+            EXPECT_NEAR(px[0], colours[i].r, 3);
+            EXPECT_NEAR(px[1], colours[i].g, 3);
+            EXPECT_NEAR(px[2], colours[i].b, 3);
+        }
+    EXPECT_FALSE(animation->Next(frame)) << "played as often as the file says";
+
+    // The still picture is the first frame, and its header knows the frames.
+    auto reader = FileFormatList().CreateReader(c.extension);
+    const auto bytes = ReadBytes(out);
+    Stream stream(bytes);
+    ASSERT_TRUE(reader->ReadProperties(stream, 0));
+    EXPECT_EQ(reader->Metadata().frameCount, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Today, Animation,
+    ::testing::Values(
+        // GIF delays are hundredths; 0 is shown for 100 ms. -loop 1: one repeat.
+        AnimationCase{"gif", "gif", "convert -delay 20 {f0} -delay 5 {f1} -delay 0 {f2} -loop 1 {out}", {200, 50, 100}, 2},
+        AnimationCase{"webp", "webp", "img2webp -loop 3 -lossless -d 120 {f0} -d 40 {f1} -d 70 {f2} -o {out}",
+                      {120, 40, 70}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A GIF frame smaller than the screen, placed at an offset, with a
+// transparent colour: it is drawn over what the frames before it left.
+TEST(TodayFormats, GifFramesComposeOnTheLogicalScreen)
+{
+    TempFolder dir;
+    WritePng(dir / "base.png", Solid(40, 30, 250, 10, 10), 8, false);
+    RgbaImage patch = Solid(10, 8, 10, 10, 250);
+    patch.rgba[3] = 0; // its first pixel transparent
+    WritePng(dir / "patch.png", patch, 8, true);
+    ASSERT_TRUE(RunTool("convert -dispose none -delay 10 '" + (dir / "base.png") + "' -page +12+9 '" +
+                        (dir / "patch.png") + "' -loop 0 '" + (dir / "c.gif") + "'"));
+    DecodeSource from;
+    from.path = dir / "c.gif";
+    const auto animation = OpenAnimation(from);
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->PlayCount(), 0u) << "for ever";
+    AnimationFrame first, second;
+    ASSERT_TRUE(animation->Next(first));
+    ASSERT_TRUE(animation->Next(second));
+    EXPECT_EQ(second.picture.PixelRgba(15, 12)[2], 250) << "the patch";
+    EXPECT_EQ(second.picture.PixelRgba(5, 5)[0], 250) << "the base around it";
+    EXPECT_EQ(second.picture.PixelRgba(12, 9)[0], 250) << "the base through its transparent pixel";
+    // For ever: the first frame comes back.
+    ASSERT_TRUE(animation->Next(first));
+    EXPECT_EQ(first.index, 0u);
+    EXPECT_EQ(first.picture.PixelRgba(15, 12)[0], 250);
+}
+
+TEST(TodayFormats, StillPicturesHaveNoAnimation)
+{
+    TempFolder dir;
+    WritePng(dir / "s.png", Solid(8, 8, 1, 2, 3), 8, false);
+    ASSERT_TRUE(RunTool("convert '" + (dir / "s.png") + "' '" + (dir / "s.gif") + "' && cwebp -quiet '" +
+                        (dir / "s.png") + "' -o '" + (dir / "s.webp") + "'"));
+    for (const char* name : {"s.gif", "s.webp", "s.png"}) {
+        DecodeSource from;
+        from.path = dir / name;
+        EXPECT_FALSE(OpenAnimation(from)) << name;
+    }
 }
 
 } // namespace

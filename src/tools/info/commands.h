@@ -22,6 +22,10 @@ int RunPpm(const std::vector<std::string>& args);
 // (exif_command.cpp).
 int RunExif(const std::vector<std::string>& files);
 
+// telvarin-info --frames FILE: one play of an animated picture (GIF, WebP),
+// its frame count, canvas, plays and each frame's delay (frames.cpp).
+int RunFrames(const std::vector<std::string>& args);
+
 // Writes the usage text: asked for (--help), to standard output with status 0;
 // after a usage error, to standard error with status 2.
 int Usage(bool asked = false);

@@ -17,7 +17,8 @@ int Usage(bool asked)
     std::fputs("usage: telvarin-info FILE...              description and natural size (WxH)\n"
                "       telvarin-info --ppm [--scale 1|2|4|8] OUT FILE\n"
                "                                          decoded pixels as binary PPM (OUT - : stdout)\n"
-               "       telvarin-info --exif FILE...       EXIF listing, one tag a line\n",
+               "       telvarin-info --exif FILE...       EXIF listing, one tag a line\n"
+               "       telvarin-info --frames FILE        an animation's frames and their delays\n",
                asked ? stdout : stderr);
     return asked ? 0 : 2;
 }

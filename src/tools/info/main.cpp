@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (first == "--ppm") return RunPpm(rest);
     if (first == "--exif") return RunExif(rest);
+    if (first == "--frames") return RunFrames(rest);
     if (first == "--") return RunDescribe(rest);
     if (first.size() > 1 && first[0] == '-' && first[1] == '-') return Usage();
     return RunDescribe(args);

@@ -1,0 +1,8 @@
+// Fuzz target of the THEIFGraphic reader; options in the last byte (reader_harness.h).
+#include "formats/heif_reader.h"
+#include "reader_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return reader_harness::RunReader<telvarin::formats::THEIFGraphic>(data, size);
+}
