@@ -180,6 +180,8 @@ void TGIFGraphic::DecodeStream(Stream& stream)
     if (walk == Walk::NotGif) return;
     if (walk != Walk::Image) throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
     FillProperties(g, properties_);
+    metadata_.frameCount = CountFrames(stream.Rest()).frames;
+    properties_.imageCount = metadata_.frameCount;
     budget.CheckDimensions(properties_.width, properties_.height);
     ProgressStart(stage::kPreparing);
 

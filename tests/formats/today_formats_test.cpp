@@ -522,8 +522,9 @@ TEST_P(Animation, PlaysEachFrameForItsDelayAndStopsAfterItsPlays)
 INSTANTIATE_TEST_SUITE_P(
     Today, Animation,
     ::testing::Values(
-        // GIF delays are hundredths; 0 is shown for 100 ms. -loop 1: one repeat.
-        AnimationCase{"gif", "gif", "convert -delay 20 {f0} -delay 5 {f1} -delay 0 {f2} -loop 1 {out}", {200, 50, 100}, 2},
+        // GIF delays are hundredths; 0 is shown for 100 ms. ImageMagick's -loop 2
+        // writes one repetition into the looping extension: two plays.
+        AnimationCase{"gif", "gif", "convert -delay 20 {f0} -delay 5 {f1} -delay 0 {f2} -loop 2 {out}", {200, 50, 100}, 2},
         AnimationCase{"webp", "webp", "img2webp -loop 3 -lossless -d 120 {f0} -d 40 {f1} -d 70 {f2} -o {out}",
                       {120, 40, 70}, 3}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLocale>
+#include <QProcess>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "browser/listing.h"
@@ -14,6 +16,7 @@
 #include "platform/icon_provider.h"
 #include "platform/native_path.h"
 #include "state/viewer_state.h"
+#include "viewer/animation_player.h"
 #include "viewer/opening.h"
 
 namespace telvarin::viewer {
@@ -246,6 +249,51 @@ TEST_F(Opening, ReadAheadServesTheNextPicture) {
     select("a2.jpg");
     EXPECT_EQ(area_.status, "Imagen (1600x1200) " + size("a2.jpg") + " Ajustada");
     EXPECT_EQ(area_.image.size(), QSize(800, 600));
+}
+
+// An animated GIF plays where the picture stands, its frames in order, the
+// frame count on the status line; the next picture stops it at once. An
+// encrypted one plays from the bytes deciphered in memory.
+TEST_F(Opening, AnimationPlaysAndTheNextPictureStopsIt) {
+    QImage frame(40, 30, QImage::Format_RGB32);
+    QStringList args = {"-delay", "5"};
+    for (QColor c : {QColor(250, 0, 0), QColor(0, 250, 0), QColor(0, 0, 250)}) {
+        frame.fill(c);
+        const QString name = root_ + QString("f%1.png").arg(args.size());
+        ASSERT_TRUE(frame.save(name));
+        args << name;
+    }
+    args << "-loop" << "0" << root_ + "anim.gif";
+    ASSERT_EQ(QProcess::execute("convert", args), 0);
+    encryptAs(root_ + "anim.gif", root_ + "crypt.gif_", "clave");
+    for (const char* f : {"f2.png", "f3.png", "f4.png"}) QFile::remove(root_ + f);
+    browser_.ListFolder(root_);
+
+    select("anim.gif");
+    EXPECT_EQ(area_.status, "Imagen (40x30) " + size("anim.gif") + " (3 fotogramas)");
+    EXPECT_TRUE(opener_.animation().playing());
+    // The frames come in their order: red, green, blue, red again.
+    QList<QRgb> seen;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QRgb c = area_.image.pixel(20, 15);
+        if (seen.isEmpty() || seen.back() != c) seen << c;
+        return seen.size() >= 4;
+    }, 10000));
+    EXPECT_EQ(seen, QList<QRgb>({qRgb(250, 0, 0), qRgb(0, 250, 0), qRgb(0, 0, 250), qRgb(250, 0, 0)}));
+    EXPECT_EQ(area_.bounds.size(), QSize(40, 30)) << "every frame in the still picture's place";
+
+    select("b.png");
+    EXPECT_FALSE(opener_.animation().playing()) << "stopped at once";
+    const QImage still = area_.image;
+    QTest::qWait(200);
+    EXPECT_EQ(area_.image, still) << "no frame after the stop";
+
+    area_.typed = crypto::Password::FromCp1252("clave");
+    select("crypt.gif_");
+    EXPECT_EQ(area_.status, "Imagen (40x30) " + size("crypt.gif_") + " (3 fotogramas)");
+    EXPECT_TRUE(opener_.animation().playing());
+    select("v.avi");
+    EXPECT_FALSE(opener_.animation().playing()) << "a video stops it too";
 }
 
 struct SizeCase {
