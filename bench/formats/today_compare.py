@@ -32,18 +32,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-
-def timed(cmd):
-    """Wall time and processor time (user + system) of one run of cmd."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.perf_counter() - start
-    if status != 0:
-        raise SystemExit(f"failed: {' '.join(cmd)}")
-    return wall, usage.ru_utime + usage.ru_stime
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from compare import timed  # noqa: E402  (the same timing as the JPEG and PNG figures)
 
 
 def peak_kib(cmd):
