@@ -58,7 +58,7 @@ def main():
         encode = [
             ["cwebp", "-quiet", "-q", "80", png, "-o", out("p.webp")],
             ["avifenc", "-j", "all", "-s", "10", png, out("p.avif")],
-            ["heif-enc", "-q", "80", png, "-o", out("p.heic")],
+            ["heif-enc", "-q", "80", "-p", "preset=ultrafast", png, "-o", out("p.heic")],
             ["cjxl", "-e", "3", "-d", "1", png, out("p.jxl")],
         ]
         for cmd in encode:
