@@ -944,6 +944,10 @@ Settings: $XDG_CONFIG_HOME/Telvarin.ini (by default ~/.config).
         <source>Imagen </source>
         <translation>Picture </translation>
     </message>
+    <message>
+        <source> (%1 fotogramas)</source>
+        <translation> (%1 frames)</translation>
+    </message>
 </context>
 <context>
     <name>telvarin::viewer::TFrmGrafico</name>

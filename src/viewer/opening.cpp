@@ -222,7 +222,7 @@ void PictureOpener::OpenPicture() {
                 applyFit();
             }
             if (animation) {
-                SetStatus(QStringLiteral(" (%1 fotogramas)").arg(animation->FrameCount()), true);
+                SetStatus(tr(" (%1 fotogramas)").arg(animation->FrameCount()), true);
                 animation_->start(std::move(animation));
             }
             ports_.refreshExifOverlay();
