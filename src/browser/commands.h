@@ -47,6 +47,9 @@ enum class Command {
     ShowExifWindow,       // Alt+E, mnuExif
     ToggleEncryptedFilter,  // Alt+F: the button's state inverted, then applied
     Slideshow,            // F4, mnuSlideShow: the slideshow from the selected entry
+    ToggleThumbnails,     // Alt+M, mnuMiniaturas: the thumbnail view on or off
+    MoveUpRow,            // Up in the thumbnail view: the entry a line of the grid above
+    MoveDownRow,          // Down in the thumbnail view: the entry a line below
     // Buttons and menu items without a key of their own.
     GoUp,                 // sbFolderUp
     ChooseFolder,         // sbChooseFolder

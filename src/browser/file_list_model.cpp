@@ -119,8 +119,11 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return platform::displayText(e.caption);
-    case Qt::DecorationRole:
-        return e.imageIndex >= 0 && e.imageIndex < iconCount() ? QVariant(icons_[e.imageIndex]) : QVariant();
+    case Qt::DecorationRole: {
+        const QIcon type = icon(e.imageIndex);
+        if (pictures_) return pictures_->decoration(e, type);
+        return type.isNull() ? QVariant() : QVariant(type);
+    }
     case Qt::ForegroundRole: {
         if (e.kind == EntryKind::Folder) return {};
         const QString path = state_.currentFolder + e.caption;
@@ -299,6 +302,26 @@ int FileListModel::addIcon(const QIcon& icon)
 QIcon FileListModel::icon(int index) const
 {
     return index >= 0 && index < iconCount() ? icons_[index] : QIcon();
+}
+
+void FileListModel::setRowPictures(const RowPictures* pictures)
+{
+    if (pictures_ == pictures) return;
+    pictures_ = pictures;
+    allPicturesChanged();
+}
+
+void FileListModel::pictureChanged(int row)
+{
+    if (row < 0 || row >= count()) return;
+    const QModelIndex i = index(row);
+    emit dataChanged(i, i, {Qt::DecorationRole});
+}
+
+void FileListModel::allPicturesChanged()
+{
+    if (count() == 0) return;
+    emit dataChanged(index(0), index(count() - 1), {Qt::DecorationRole});
 }
 
 void FileListModel::clearIcons()

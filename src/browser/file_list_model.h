@@ -9,7 +9,8 @@
 //
 // Roles:
 //   Qt::DisplayRole / Qt::EditRole  the caption as displayText shows it (QString)
-//   Qt::DecorationRole              the row's icon (QIcon; none when imageIndex is -1)
+//   Qt::DecorationRole              the row's icon (QIcon; none when imageIndex is -1);
+//                                   in the thumbnail view, what the RowPictures give
 //   Qt::ForegroundRole              red (QBrush) for a file whose read-only mark is
 //                                   set, looked up on every call so that a mark
 //                                   changed outside shows at the next repaint;
@@ -46,6 +47,15 @@ struct FileListEntry {
     QString caption;                  // the name as the file system spells it (decodePath), no path
     EntryKind kind = EntryKind::File;
     int imageIndex = -1;              // index into the model's icons; -1: no icon
+};
+
+// Where the decorations of the thumbnail view come from (browser/folder_thumbnails.h).
+class RowPictures {
+public:
+    virtual ~RowPictures() = default;
+    // The decoration of a row: a thumbnail, a lock, or `typeIcon` (the row's
+    // small icon, null when it has none). Called for the rows being drawn.
+    virtual QVariant decoration(const FileListEntry& entry, const QIcon& typeIcon) const = 0;
 };
 
 class FileListModel final : public QAbstractListModel {
@@ -106,6 +116,14 @@ public:
     // the rows' places are not changed until the next sort.
     void setDatesTaken(const std::function<std::optional<std::int64_t>(const FileListEntry&)>& dateOf);
 
+    // The thumbnail view: decorations from `pictures` (null: the small icons).
+    // It must outlive its use. Each change of a row's picture is announced
+    // with pictureChanged (one row) or allPicturesChanged.
+    void setRowPictures(const RowPictures* pictures);
+    const RowPictures* rowPictures() const { return pictures_; }
+    void pictureChanged(int row);
+    void allPicturesChanged();
+
     // The image list. addIcon returns the new index.
     int iconCount() const { return static_cast<int>(icons_.size()); }
     int addIcon(const QIcon& icon);
@@ -133,6 +151,7 @@ private:
     bool inOrder_ = false;               // rows_ stand in ordinal order
     std::uint32_t generation_ = 0;       // counts the full sorts; a row parked before the last one is compared again
     QList<QIcon> icons_;
+    const RowPictures* pictures_ = nullptr;
 };
 
 } // namespace telvarin::browser

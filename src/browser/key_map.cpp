@@ -48,6 +48,22 @@ constexpr KeyRow kRows[] = {
     {Qt::Key_F, M::ExactlyAlt, C::ToggleEncryptedFilter, false},
     // Beyond the original table: F4 was free (Alt+F4 stays the window manager's).
     {Qt::Key_F4, M::WithoutAlt, C::Slideshow, true},
+    {Qt::Key_M, M::ExactlyAlt, C::ToggleThumbnails, true},
+};
+
+// In the thumbnail view the arrows walk the grid: Left and Right one entry,
+// Up and Down a line of the grid. The walk's rules stay those of the list
+// (a step that would pass an end becomes 1, and the walk goes on into the
+// next folder from there).
+struct GridRow {
+    Command list;
+    Command grid;
+};
+constexpr GridRow kGridRows[] = {
+    {C::MoveUp1, C::MoveUpRow},
+    {C::MoveDown1, C::MoveDownRow},
+    {C::MoveUp5, C::MoveUp1},
+    {C::MoveDown5, C::MoveDown1},
 };
 
 // The numeric keypad's Enter is the same key to a user.
@@ -91,6 +107,9 @@ KeyDispatch lvArchivosKeyDown(int key, Qt::KeyboardModifiers modifiers, const Ke
         if (row.key != key || !ModifiersMatch(row.modifiers, modifiers)) continue;
         if ((row.command == C::DeleteSelected || row.command == C::DeletePermanently) && !context.entrySelected)
             return {};
+        if (context.grid)
+            for (const GridRow& g : kGridRows)
+                if (g.list == row.command) return {g.grid, row.consumed};
         return {row.command, row.consumed};
     }
     return {};

@@ -12,6 +12,10 @@
 // "Exactly Alt" means the set {Alt} and nothing else; "with Shift" means Shift
 // is in the set whatever else is.
 //
+// In the thumbnail view (KeyContext::grid) the arrows walk the grid: Left and
+// Right move one entry (MoveUp1, MoveDown1), Up and Down a line of the grid
+// (MoveUpRow, MoveDownRow); every other key acts as in the list.
+//
 // Pure functions; the controller runs the command.
 
 #include <Qt>
@@ -48,6 +52,7 @@ std::span<const KeyRow> KeyMapRows();
 struct KeyContext {
     bool editingCaption = false;  // a caption of lvArchivos is being edited
     bool entrySelected = false;
+    bool grid = false;            // the list is drawn as a grid of thumbnails
 };
 
 struct KeyDispatch {

@@ -59,7 +59,8 @@ class Navigator {
 public:
     Navigator(BrowserState& state, FolderBrowser& browser, NavigationPorts& ports);
 
-    // step is 1 or 5. A step that would pass the end becomes 1.
+    // step >= 1 (1, 5, or a line of the thumbnail grid). A step that would
+    // pass the end becomes 1.
     void MoveDown(int step);
     void MoveUp(int step);
     void GoUp();

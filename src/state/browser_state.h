@@ -32,6 +32,7 @@ struct BrowserState {
     bool alphabeticalByDeviation = false;
     bool smartOrder = false;          // settings
     bool dateOrder = false;           // files by the date the photo was taken, over smartOrder (settings)
+    bool thumbnailView = false;       // lvArchivos drawn as a grid of thumbnails ("Miniaturas", settings)
     bool continueNextFolder = true;   // the walk goes on into the next folder (settings)
     int slideSeconds = 4;             // how long the slideshow shows a picture, seconds (settings)
     bool climbingFolders = false;     // navigation is climbing to a parent folder

@@ -74,6 +74,8 @@ TEST(KeyMap, EveryRow) {
         {"Alt+E", Qt::Key_E, kAlt, Command::ShowExifWindow, false},
         {"Alt+F", Qt::Key_F, kAlt, Command::ToggleEncryptedFilter, false},
         {"F alone is typing", Qt::Key_F, kNone, Command::None, false},
+        {"Alt+M", Qt::Key_M, kAlt, Command::ToggleThumbnails, true},
+        {"M alone is typing", Qt::Key_M, kNone, Command::None, false},
     };
     for (const auto& c : cases) {
         const KeyDispatch d = lvArchivosKeyDown(c.key, c.modifiers, {false, true});
@@ -92,6 +94,30 @@ TEST(KeyMap, EditingACaptionAndDeleteWithoutSelection) {
     }
     EXPECT_EQ(lvArchivosKeyDown(Qt::Key_Delete, kNone, {false, false}).command, Command::None);
     EXPECT_EQ(lvArchivosKeyDown(Qt::Key_Delete, kShift, {false, false}).command, Command::None);
+}
+
+TEST(KeyMap, ArrowsWalkTheGridOfTheThumbnailView) {
+    const KeyCase cases[] = {
+        {"Left: the entry before", Qt::Key_Left, kNone, Command::MoveUp1, true},
+        {"Right: the entry after", Qt::Key_Right, kNone, Command::MoveDown1, true},
+        {"Up: a line of the grid up", Qt::Key_Up, kNone, Command::MoveUpRow, true},
+        {"Down: a line of the grid down", Qt::Key_Down, kNone, Command::MoveDownRow, true},
+        {"Shift+Up still pans", Qt::Key_Up, kShift, Command::PanDown, true},
+        {"Shift+Right still pans", Qt::Key_Right, kShift, Command::PanLeft, true},
+        {"Home as in the list", Qt::Key_Home, kNone, Command::SelectFirst, false},
+        {"Page Down as in the list", Qt::Key_PageDown, kNone, Command::PageDown, false},
+        {"Alt+M leaves the grid", Qt::Key_M, kAlt, Command::ToggleThumbnails, true},
+    };
+    KeyContext grid;
+    grid.entrySelected = true;
+    grid.grid = true;
+    for (const auto& c : cases) {
+        const KeyDispatch d = lvArchivosKeyDown(c.key, c.modifiers, grid);
+        EXPECT_EQ(d.command, c.command) << c.name;
+        EXPECT_EQ(d.consumed, c.consumed) << c.name;
+    }
+    grid.editingCaption = true;
+    EXPECT_EQ(lvArchivosKeyDown(Qt::Key_Down, kNone, grid).command, Command::None) << "the editor owns the arrows";
 }
 
 TEST(KeyMap, PlayerShiftState) {
