@@ -76,6 +76,9 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     chkPapelera = new QCheckBox(tr("Borrar enviando a la Papelera"), TabSheet1);
     chkPapelera->setObjectName(QStringLiteral("chkPapelera"));
     files->addWidget(chkPapelera, 5, 0, 1, 2);
+    chkMiniaturas = new QCheckBox(tr("Ver Miniaturas"), TabSheet1);
+    chkMiniaturas->setObjectName(QStringLiteral("chkMiniaturas"));
+    files->addWidget(chkMiniaturas, 6, 0, 1, 2);
     auto* scatter = new QGroupBox(TabSheet1);
     auto* sg = new QGridLayout(scatter);
     sg->addWidget(new QLabel(tr("En base a la dispersión de nombres de archivos de la"), scatter), 0, 0, 1, 2);
@@ -90,7 +93,7 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     sg->addWidget(lblStdDevLimite, 3, 1);
     LblResultadoOrden = valueLabel(scatter, "LblResultadoOrden", QColor(128, 0, 0));
     sg->addWidget(LblResultadoOrden, 4, 0, 1, 2);
-    files->addWidget(scatter, 6, 0, 1, 2);
+    files->addWidget(scatter, 7, 0, 1, 2);
     Tabs->addTab(TabSheet1, tr("Archivos"));
 
     // BookMarks
@@ -211,6 +214,7 @@ void TFrmConfig::setValues(const ConfigValues& v, long double nameDeviation, boo
     chkAutoAjustar->setChecked(v.autoAjustar);
     chkContinueNextFolder->setChecked(v.continueNextFolder);
     chkSmartOrder->setChecked(v.smartOrder);
+    chkMiniaturas->setChecked(v.thumbnailView);
     txtShrinkToMySize->setText(v.shrinkToMySize);
     txtJoinFolder1->setText(v.joinFolder1);
     txtJoinFolder2->setText(v.joinFolder2);
@@ -232,6 +236,7 @@ ConfigValues TFrmConfig::values() const {
     v.autoAjustar = chkAutoAjustar->isChecked();
     v.continueNextFolder = chkContinueNextFolder->isChecked();
     v.smartOrder = chkSmartOrder->isChecked();
+    v.thumbnailView = chkMiniaturas->isChecked();
     v.shrinkToMySize = txtShrinkToMySize->text();
     v.joinFolder1 = txtJoinFolder1->text();
     v.joinFolder2 = txtJoinFolder2->text();

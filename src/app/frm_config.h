@@ -43,6 +43,7 @@ public:
     QCheckBox* chkContinueNextFolder = nullptr;
     QCheckBox* chkSmartOrder = nullptr;
     QCheckBox* chkPapelera = nullptr;
+    QCheckBox* chkMiniaturas = nullptr;
     QLabel* LblStdDevActual = nullptr;
     QLabel* lblStdDevLimite = nullptr;
     QLabel* LblResultadoOrden = nullptr;

@@ -200,6 +200,8 @@ public:
     void setSearchBoxVisible(bool visible) override { w_.pnlBusqueda->setVisible(visible); }
     void scrollToRow(int row) override { w_.lvArchivos->scrollTo(w_.lvArchivos->model()->index(row, 0)); }
     void focusList() override { w_.lvArchivos->setFocus(); }
+    void setThumbnailView(bool on) override { w_.applyThumbnailView(on); }
+    int listColumns() const override { return w_.listColumns(); }
 
     void sendKeyToList(int key) override {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -453,6 +455,7 @@ TfrmViewer::TfrmViewer(const ViewerStart& start, QWidget* parent) : QWidget(pare
 
     wireControls();
     wireFileCommands();
+    wireThumbnails();
     // Figures: the moment each picture, or each new size of it (full screen),
     // is first on screen: "painted <ms since the epoch> <width>x<height>".
     if (const QString log = qEnvironmentVariable("TELVARIN_PAINT_LOG"); !log.isEmpty()) {
@@ -490,6 +493,7 @@ QAction* TfrmViewer::menuAction(MenuCheck item) const {
     case MenuCheck::MoveMode: return mnuMoveMode;
     case MenuCheck::MoveVexingCursor: return mnuMoveVexingCursor;
     case MenuCheck::EXIFinPicture: return mnuEXIFinPicture;
+    case MenuCheck::Miniaturas: return mnuMiniaturas;
     }
     return mnuAutoHide;
 }
@@ -497,6 +501,8 @@ QAction* TfrmViewer::menuAction(MenuCheck item) const {
 // ---- events ---------------------------------------------------------------
 
 bool TfrmViewer::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == lvArchivos->viewport() && e->type() == QEvent::Resize && thumbnailRowsTimer_)
+        thumbnailRowsTimer_->start();
     if (watched == Panel && e->type() == QEvent::Resize) {
         layoutPanel();
         if (viewer_) viewer_->FormResize();

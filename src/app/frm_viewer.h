@@ -24,6 +24,7 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolButton;
 
 namespace telvarin::platform {
@@ -98,6 +99,7 @@ public:
     QAction* mnuMoveMode = nullptr;
     QAction* mnuMoveVexingCursor = nullptr;
     QAction* mnuEXIFinPicture = nullptr;
+    QAction* mnuMiniaturas = nullptr;
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -119,6 +121,13 @@ private:
     void wireControls();
     // The caption editor and the drag out of the list (frm_viewer_files.cpp).
     void wireFileCommands();
+    // The thumbnail view of the list (frm_viewer_thumbnails.cpp): the grid on
+    // or off, the grid's columns, and the rows on screen reported once the
+    // event loop turns after a scroll, a resize or new rows.
+    void wireThumbnails();
+    void applyThumbnailView(bool on);
+    int listColumns() const;
+    QTimer* thumbnailRowsTimer_ = nullptr;
     // Opens a popup menu 20 pixels left of the pointer.
     void popUp(QMenu* menu);
     // Full screen, the quick buttons, the graph, the pointer and the screen

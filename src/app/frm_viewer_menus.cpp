@@ -90,6 +90,7 @@ void TfrmViewer::buildMenus() {
     mnuMoveMode = action("mnuMoveMode");
     mnuMoveVexingCursor = action("mnuMoveVexingCursor");
     mnuEXIFinPicture = action("mnuEXIFinPicture");
+    mnuMiniaturas = action("mnuMiniaturas");
 }
 
 void TfrmViewer::popUp(QMenu* menu) {

@@ -26,6 +26,7 @@ constexpr MenuItemSpec kItems[] = {
      QT_TRANSLATE_NOOP("menus", "&Ordenar Archivos Inteligentemente"), "", C::ToggleSmartOrder, true, false},
     {O, "mnuOrdenFecha",
      QT_TRANSLATE_NOOP("menus", "Ordenar por Fec&ha de la Foto"), "", C::ToggleDateOrder, true, false},
+    {O, "mnuMiniaturas", QT_TRANSLATE_NOOP("menus", "Ver &Miniaturas"), "Alt+M", C::ToggleThumbnails, true, false},
     {O, "mnuEXIFinPicture",
      QT_TRANSLATE_NOOP("menus", "EXIF in Picture"), "Ctrl+Alt+E", C::ToggleExifInPicture, true, true},
     {O, "mnuSetearcomoCarpetaDefault",

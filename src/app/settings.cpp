@@ -149,6 +149,7 @@ LoadedSettings LoadSettings(const platform::ValueStore& s, ViewerState& vs, cons
     sh.askUpgrade = readBool(s, askUpgradeKey(ctx.programVersion), true);
     br.joinFolder1 = WithTrailingBackslash(readText(s, QStringLiteral("JoinFolder1"), QString()));
     br.joinFolder2 = WithTrailingBackslash(readText(s, QStringLiteral("JoinFolder2"), QString()));
+    br.thumbnailView = readBool(s, QStringLiteral("Miniaturas"), false);
 
     sh.languageSetting = static_cast<int>(StoredLanguageSetting(s));
     vs.view.keepZoom = readBool(s, QStringLiteral("MantenerZoom"), false);
@@ -195,6 +196,7 @@ void SaveSettings(platform::ValueStore& s, const ViewerState& vs, const WindowSn
     s.write(QStringLiteral("BorrarAPapelera"), boolText(fi.useTrash));
     s.write(QStringLiteral("SlideShowSegundos"), QString::number(br.slideSeconds));
     s.write(QStringLiteral("OrdenPorFecha"), boolText(br.dateOrder));
+    s.write(QStringLiteral("Miniaturas"), boolText(br.thumbnailView));
 }
 
 } // namespace telvarin

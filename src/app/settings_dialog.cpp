@@ -17,6 +17,7 @@ ConfigValues ConfigValuesFrom(const ViewerState& s) {
     v.autoAjustar = s.view.autoAjustar;
     v.continueNextFolder = s.browser.continueNextFolder;
     v.smartOrder = s.browser.smartOrder;
+    v.thumbnailView = s.browser.thumbnailView;
     v.shrinkToMySize = QString::number(s.files.shrinkToMySize);
     v.joinFolder1 = s.browser.joinFolder1;
     v.joinFolder2 = s.browser.joinFolder2;
@@ -41,6 +42,7 @@ void ApplyConfigValues(const ConfigValues& v, ViewerState& s) {
     s.view.autoAjustar = v.autoAjustar;
     s.browser.continueNextFolder = v.continueNextFolder;
     s.browser.smartOrder = v.smartOrder;
+    s.browser.thumbnailView = v.thumbnailView;
     s.browser.joinFolder1 = WithTrailingBackslash(v.joinFolder1);
     s.browser.joinFolder2 = WithTrailingBackslash(v.joinFolder2);
     s.files.shrinkToMySize = parseStoredInteger(v.shrinkToMySize).value_or(640);

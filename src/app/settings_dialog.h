@@ -22,6 +22,7 @@ struct ConfigValues {
     bool autoAjustar = true;     // chkAutoAjustar
     bool continueNextFolder = true;  // chkContinueNextFolder
     bool smartOrder = false;     // chkSmartOrder
+    bool thumbnailView = false;  // chkMiniaturas
     QString shrinkToMySize;      // txtShrinkToMySize
     QString joinFolder1;         // txtJoinFolder1
     QString joinFolder2;         // txtJoinFolder2

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 #include "app/viewer_editing.h"
@@ -49,6 +50,15 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
                                                       static_cast<browser::NavigationPorts&>(*this));
     search_ = std::make_unique<browser::SearchFilter>(state_.browser, *browser_, static_cast<browser::SearchPorts&>(*this));
     slideshow_ = std::make_unique<browser::Slideshow>(static_cast<browser::SlideshowPorts&>(*this));
+    browser::ThumbnailSettings thumbnailSettings;
+    thumbnailSettings.cache = {telvarin::thumbnails::DefaultCacheRoot(),
+                               QStringLiteral("telvarin-") + (start_.programVersion.isEmpty() ? QStringLiteral("0")
+                                                                                              : start_.programVersion),
+                               telvarin::thumbnails::DefaultPrivateFolders()};
+    thumbnailSettings.workers = std::max(1, QThread::idealThreadCount());
+    thumbnails_ = std::make_unique<browser::FolderThumbnails>(state_.browser, *browser_->model(),
+                                                              static_cast<browser::ThumbnailPorts&>(*this),
+                                                              std::move(thumbnailSettings));
     banner_ = new browser::FolderBanner(this);
     initScreenTools();
     filesPorts_ = std::make_unique<FilesAdapter>(window_, *browser_);
@@ -127,6 +137,7 @@ void Viewer::Start() {
     window_.setMenuChecked(MenuCheck::MoveMode, !state_.files.copyMode);
     window_.setMenuChecked(MenuCheck::MoveVexingCursor, loaded.modeVexingCursor);
     window_.setMenuChecked(MenuCheck::EXIFinPicture, loaded.exifInPicture);
+    SetThumbnailView(state_.browser.thumbnailView);
     window_.setCopyFileHint(CopyButtonHint(state_.files.copyMode, platform::displayText(state_.files.folderDefault)));
 
     // 9. The offer to install or upgrade, from the event loop: a box shown
@@ -157,6 +168,24 @@ void Viewer::Start() {
     state_.crypto.tempFilesPending = true;
     TimGarbageCollector->start();
     startVideoServices();
+}
+
+void Viewer::SetThumbnailView(bool on) {
+    state_.browser.thumbnailView = on;
+    window_.setMenuChecked(MenuCheck::Miniaturas, on);
+    thumbnails_->SetActive(on);
+    window_.setThumbnailView(on);
+    const int row = browser_->selectedRow();
+    if (row >= 0) window_.scrollToRow(row);
+}
+
+void Viewer::ThumbnailRowsShown(int first, int last, int drawnSide) {
+    thumbnails_->SetDrawnSide(drawnSide);
+    thumbnails_->SetVisibleRows(first, last);
+}
+
+crypto::Password Viewer::rememberedPassword() const {
+    return state_.crypto.folderPassword;
 }
 
 void Viewer::windowShown() {

@@ -28,6 +28,7 @@
 #include "app/window_port.h"
 #include "browser/bookmarks.h"
 #include "browser/commands.h"
+#include "browser/folder_thumbnails.h"
 #include "browser/listing_hooks.h"
 #include "browser/navigation.h"
 #include "browser/search_filter.h"
@@ -101,6 +102,7 @@ class Viewer final : public QObject,
                      private viewer::PicturePorts,
                      private crypto::PasswordPorts,
                      private browser::SlideshowPorts,
+                     private browser::ThumbnailPorts,
                      private InstallPorts {
     Q_OBJECT
     friend class VideoAdapter;
@@ -164,6 +166,11 @@ public:
     // instead of playing the video again.
     void StartSlideshow();
     browser::Slideshow& slideshow() { return *slideshow_; }
+    // The thumbnail view ("Miniaturas"): on or off, as the menu item and
+    // Alt+M switch it; the rows lvArchivos shows (-1, -1: none) and the side
+    // its thumbnails are drawn at, in device pixels.
+    void SetThumbnailView(bool on);
+    void ThumbnailRowsShown(int first, int last, int drawnSide);
 
     // The picture area's events: the wheel over the window (pointer in the
     // area's coordinates; true: consumed), a new size, the pointer on the
@@ -221,6 +228,7 @@ public:
     browser::FolderBrowser& folderBrowser() { return *browser_; }
     browser::Navigator& navigator() { return *navigator_; }
     browser::SearchFilter& searchFilter() { return *search_; }
+    browser::FolderThumbnails& thumbnails() { return *thumbnails_; }
     viewer::PictureOpener& opener() { return *opener_; }
     crypto::PasswordCommands& passwords() { return *passwords_; }
     files::FileCommands& fileCommands() { return *files_; }
@@ -349,6 +357,8 @@ private:
     void setFullScreen(bool on) override;
     // A key or click that the running slideshow takes to end it; true when it did.
     bool endSlideshowByUser();
+    // ThumbnailPorts
+    crypto::Password rememberedPassword() const override;
 
     // InstallPorts (showError is the queued box above)
     bool askOnceDialog(const QString& message, bool& dontAskAgain) override;
@@ -362,6 +372,7 @@ private:
     std::unique_ptr<browser::FolderBrowser> browser_;
     std::unique_ptr<browser::Navigator> navigator_;
     std::unique_ptr<browser::SearchFilter> search_;
+    std::unique_ptr<browser::FolderThumbnails> thumbnails_;
     std::unique_ptr<viewer::PictureOpener> opener_;
     std::unique_ptr<crypto::PasswordCommands> passwords_;
     browser::BookmarkCursor bookmarks_;

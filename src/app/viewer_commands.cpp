@@ -33,7 +33,8 @@ constexpr int kFullScreenPageStep = 20;
 bool Viewer::keyDown(int key, Qt::KeyboardModifiers modifiers, bool editingCaption) {
     if (endSlideshowByUser()) return true;
     const browser::KeyDispatch d =
-        browser::lvArchivosKeyDown(key, modifiers, {editingCaption, browser_->selectedRow() >= 0});
+        browser::lvArchivosKeyDown(key, modifiers,
+                                   {editingCaption, browser_->selectedRow() >= 0, state_.browser.thumbnailView});
     if (d.command != Command::None) execute(d.command);
     return d.consumed;
 }
@@ -60,6 +61,9 @@ void Viewer::execute(Command command) {
     case Command::MoveDown1: navigator_->MoveDown(1); break;
     case Command::MoveUp5: navigator_->MoveUp(5); break;
     case Command::MoveDown5: navigator_->MoveDown(5); break;
+    case Command::MoveUpRow: navigator_->MoveUp(window_.listColumns()); break;
+    case Command::MoveDownRow: navigator_->MoveDown(window_.listColumns()); break;
+    case Command::ToggleThumbnails: SetThumbnailView(!state_.browser.thumbnailView); break;
     case Command::GoUp: navigator_->GoUp(); break;
     case Command::GoUpAndLeaveFullScreen:
         navigator_->GoUp();

@@ -49,8 +49,11 @@ void Viewer::OpenSettingsDialog(int page) {
                                                      state_.browser.alphabeticalByDeviation);
     if (!accepted) return;
     const int language = state_.shell.languageSetting;
+    const bool thumbnailView = state_.browser.thumbnailView;
     ApplyConfigValues(*accepted, state_);
     window_.setMenuChecked(MenuCheck::SmartOrder, state_.browser.smartOrder);
+    // Unlike the order, the view changes at once.
+    if (state_.browser.thumbnailView != thumbnailView) SetThumbnailView(state_.browser.thumbnailView);
     SaveSettingsNow();
     if (state_.shell.languageSetting != language)
         window_.showInformation(tr("El idioma elegido se usará la próxima vez que se abra el programa."));

@@ -45,6 +45,7 @@ enum class MenuCheck {
     MoveMode,          // mnuMoveMode
     MoveVexingCursor,  // mnuMoveVexingCursor
     EXIFinPicture,     // mnuEXIFinPicture
+    Miniaturas,        // mnuMiniaturas
 };
 
 // The EXIF overlay's two labels on the picture panel.
@@ -95,6 +96,13 @@ public:
     virtual void setSearchBoxVisible(bool visible) = 0;
     virtual void scrollToRow(int row) = 0;
     virtual void focusList() = 0;
+    // lvArchivos drawn as a grid of thumbnails (browser::kThumbnailSide
+    // pixels a side, the name below) or as the list of small icons; the rows,
+    // the selection and the editor are the same in both.
+    virtual void setThumbnailView(bool on) = 0;
+    // Entries on one line of lvArchivos as drawn: 1 in the list, the grid's
+    // columns in the thumbnail view.
+    virtual int listColumns() const = 0;
     virtual void focusPlayer() = 0;
     // A key press and release sent to lvArchivos (Qt key code), at once or
     // posted (handled after the current event).

@@ -262,7 +262,8 @@ TEST(SaveSettings, WritesEveryKeyInOrder) {
                                   "FolderDefault", "BookMarksList", "File", "CopyMode", "ModeVexingCursor",
                                   "EXIFinPicture", "ShrinkToMySize", "IgnorateFileEXT", "ASK_INSTALL",
                                   "ASK_UPGRADE3.9.0.13", "JoinFolder1", "JoinFolder2", "Idioma",
-                                  "MantenerZoom", "BorrarAPapelera", "SlideShowSegundos", "OrdenPorFecha"};
+                                  "MantenerZoom", "BorrarAPapelera", "SlideShowSegundos", "OrdenPorFecha",
+                                  "Miniaturas"};
     EXPECT_EQ(store.order, expected);
     EXPECT_EQ(store.values["IgnorateFileEXT"], ".MP3,.DAT,\"a b\"");
     EXPECT_EQ(store.values["EXIFinPicture"], "0");

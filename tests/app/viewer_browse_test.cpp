@@ -36,6 +36,31 @@ TEST_F(Browse, KeysWalkThroughTheDispatcher) {
     EXPECT_EQ(v->state().browser.currentFolder, root_ + "fotos/");
 }
 
+TEST_F(Browse, ThumbnailViewWalksTheGridAndIsRemembered) {
+    writeSettings("[QWXSettings]\nMiniaturas=1\n");
+    start_.args = {root_ + "fotos/f01.jpg"};
+    auto v = started();
+    EXPECT_TRUE(window_.thumbnailView) << "the setting shows the grid at start";
+    EXPECT_TRUE(window_.checks[static_cast<int>(MenuCheck::Miniaturas)]);
+    // A grid of four columns: Right and Left one entry, Down and Up a line.
+    EXPECT_TRUE(v->keyDown(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_EQ(v->folderBrowser().selectedCaption(), "f02.jpg");
+    EXPECT_TRUE(v->keyDown(Qt::Key_Down, Qt::NoModifier));
+    EXPECT_EQ(v->folderBrowser().selectedCaption(), "f06.jpg");
+    EXPECT_TRUE(v->keyDown(Qt::Key_Up, Qt::NoModifier));
+    EXPECT_EQ(v->folderBrowser().selectedCaption(), "f02.jpg");
+    EXPECT_TRUE(v->keyDown(Qt::Key_Left, Qt::NoModifier));
+    EXPECT_EQ(v->folderBrowser().selectedCaption(), "f01.jpg");
+    // Alt+M: the list again, where Down is the next entry.
+    EXPECT_TRUE(v->keyDown(Qt::Key_M, Qt::AltModifier));
+    EXPECT_FALSE(window_.thumbnailView);
+    EXPECT_FALSE(window_.checks[static_cast<int>(MenuCheck::Miniaturas)]);
+    EXPECT_TRUE(v->keyDown(Qt::Key_Down, Qt::NoModifier));
+    EXPECT_EQ(v->folderBrowser().selectedCaption(), "f02.jpg");
+    v->Shutdown();
+    EXPECT_EQ(setting("Miniaturas"), "0");
+}
+
 struct PageCase {
     const char* name;
     int from;

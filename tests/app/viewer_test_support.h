@@ -90,6 +90,8 @@ public:
     void setSearchBoxVisible(bool) override {}
     void scrollToRow(int) override {}
     void focusList() override {}
+    void setThumbnailView(bool on) override { thumbnailView = on; }
+    int listColumns() const override { return thumbnailView ? gridColumns : 1; }
     void sendKeyToList(int key) override { keys << key; }
     void postKeyToList(int key) override { keys << key; }
     QString searchText() const override { return search; }
@@ -192,7 +194,9 @@ public:
     bool tray = true;
     QPoint pointer;
     WindowPlacement placed;
-    bool checks[16] = {};  // by MenuCheck
+    bool checks[17] = {};  // by MenuCheck
+    bool thumbnailView = false;
+    int gridColumns = 4;  // entries on a line of the thumbnail grid
     QString caption, copyHint, status, search;
     QStringList calls, errors, warnings;
     bool encryptedDown = false;

@@ -77,6 +77,8 @@ protected:
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("XDG_RUNTIME_DIR", root_ + "run");
         env_.insert("XDG_CONFIG_HOME", root_ + "cfg");
+        // The thumbnails the program makes never reach the user's own cache.
+        env_.insert("XDG_CACHE_HOME", root_ + "cache");
         // The program counts as installed by a package (a system-wide
         // desktop entry), so no offer to install stands in the way.
         env_.insert("XDG_DATA_HOME", root_ + "share");
