@@ -501,7 +501,8 @@ QAction* TfrmViewer::menuAction(MenuCheck item) const {
 // ---- events ---------------------------------------------------------------
 
 bool TfrmViewer::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == lvArchivos->viewport() && e->type() == QEvent::Resize && thumbnailRowsTimer_)
+    // (The filter sees the panel's events while the list is still being built.)
+    if (thumbnailRowsTimer_ && e->type() == QEvent::Resize && watched == lvArchivos->viewport())
         thumbnailRowsTimer_->start();
     if (watched == Panel && e->type() == QEvent::Resize) {
         layoutPanel();

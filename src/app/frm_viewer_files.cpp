@@ -23,7 +23,16 @@ namespace {
 // the edited text to them instead of the model.
 class CaptionDelegate final : public QStyledItemDelegate {
 public:
-    CaptionDelegate(Viewer& viewer, QObject* parent) : QStyledItemDelegate(parent), viewer_(viewer) {}
+    CaptionDelegate(Viewer& viewer, QListView* list) : QStyledItemDelegate(list), viewer_(viewer), list_(list) {}
+
+    // In the thumbnail view every cell of the grid is alike, the picture's
+    // square above the name, whatever the row's picture: the list measures
+    // one row for all (uniform item sizes), and a folder's icon must not set
+    // the size of the photos' cells.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (list_->viewMode() != QListView::IconMode) return QStyledItemDelegate::sizeHint(option, index);
+        return list_->gridSize() - QSize(kCellGap, kCellGap);
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -51,8 +60,18 @@ public:
             Qt::QueuedConnection);
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The picture is drawn at its own size, centred in the square.
+        if (list_->viewMode() == QListView::IconMode) option->decorationSize = list_->iconSize();
+    }
+
 private:
+    // Pixels between two cells of the grid.
+    static constexpr int kCellGap = 4;
     Viewer& viewer_;
+    QListView* list_;
 };
 
 // A press of the left button followed by a real movement drags the selected

@@ -156,7 +156,7 @@ TEST_F(ViewerWindow, EveryMenuItemButtonAndKeyGivesItsCommandOnce) {
         expectOnly(item.command, item.name);
         EXPECT_EQ(a->isChecked(), checked) << item.name << ": the check mark is the controller's to set";
     }
-    EXPECT_EQ(items, 40);
+    EXPECT_EQ(items, 41);
 
     const struct {
         QToolButton* button;
