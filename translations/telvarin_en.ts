@@ -587,6 +587,10 @@ Settings: $XDG_CONFIG_HOME/Telvarin.ini (by default ~/.config).
         <source>Ordenar por Fec&amp;ha de la Foto</source>
         <translation>Order by the Date the P&amp;hoto Was Taken</translation>
     </message>
+    <message>
+        <source>Ver &amp;Miniaturas</source>
+        <translation>Show &amp;Thumbnails</translation>
+    </message>
 </context>
 <context>
     <name>platform</name>
@@ -763,6 +767,10 @@ Settings: $XDG_CONFIG_HOME/Telvarin.ini (by default ~/.config).
     <message>
         <source>Segundos de cada imagen en la Presentación (F4)</source>
         <translation>Seconds each picture stays in the slideshow (F4)</translation>
+    </message>
+    <message>
+        <source>Ver Miniaturas</source>
+        <translation>Show Thumbnails</translation>
     </message>
 </context>
 <context>
