@@ -3,9 +3,11 @@
 // main window: how long the user-interface thread is held at a time.
 //
 // Every event the application dispatches is timed (the outermost dispatch,
-// which includes the painting it causes); the figure is the longest one while
-// the list scrolls by half a screen every 16 ms (a fast wheel), and the goal
-// is at most 16 ms, one frame. The anchor of the ratio is that goal.
+// which includes the painting it causes), in wall time and in the
+// user-interface thread's own processor time (what our code costs when other
+// work shares the machine); the figure is the longest one while the list
+// scrolls by half a screen every 16 ms (a fast wheel), and the goal is at
+// most 16 ms, one frame. The anchor of the ratio is that goal.
 //
 // The folder and the cache entries are made on first use under
 // $TELVARIN_BENCH_DIR (default /tmp/telvarin-scroll-bench) and kept. Runs on
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -48,24 +51,39 @@ public:
             --depth_;
             return r;
         }
+        const int type = event->type();  // the event may be gone afterwards
         QElapsedTimer t;
         t.start();
+        const double cpu0 = threadCpuMs();
         const bool r = QApplication::notify(receiver, event);
         --depth_;
         if (measuring) {
             const double ms = double(t.nsecsElapsed()) / 1e6;
+            const double cpu = threadCpuMs() - cpu0;
             durations.push_back(ms);
+            cpuDurations.push_back(cpu);
             if (ms > longest) {
                 longest = ms;
-                longestType = event->type();
+                longestType = type;
+            }
+            if (cpu > longestCpu) {
+                longestCpu = cpu;
+                longestCpuType = type;
             }
         }
         return r;
     }
+    // The processor time the user-interface thread itself has used, ms: what
+    // our code costs, whatever else keeps the machine busy meanwhile.
+    static double threadCpuMs() {
+        timespec ts {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
     bool measuring = false;
-    double longest = 0;
-    int longestType = 0;
-    std::vector<double> durations;
+    double longest = 0, longestCpu = 0;
+    int longestType = 0, longestCpuType = 0;
+    std::vector<double> durations, cpuDurations;
 
 private:
     int depth_ = 0;
@@ -166,17 +184,24 @@ int main(int argc, char** argv) {
     while (tail.elapsed() < 1000) app.processEvents(QEventLoop::AllEvents, 16);
     app.measuring = false;
 
-    std::vector<double> d = app.durations;
-    std::sort(d.begin(), d.end());
-    const double p99 = d.empty() ? 0 : d[std::min(d.size() - 1, d.size() * 99 / 100)];
+    auto percentile99 = [](std::vector<double> d) {
+        std::sort(d.begin(), d.end());
+        return d.empty() ? 0.0 : d[std::min(d.size() - 1, d.size() * 99 / 100)];
+    };
+    const std::vector<double>& d = app.durations;
+    const double p99 = percentile99(app.durations);
+    const double p99Cpu = percentile99(app.cpuDurations);
     std::printf("scrolled %d rows (grid of %d columns, viewport %dx%d) in %d steps, %.0f ms; %d thumbnails arrived\n",
                 list->model()->rowCount(), window.viewer().thumbnails().Size() == thumbnails::ThumbnailSize::Normal
                                                ? list->viewport()->width() / list->gridSize().width()
                                                : 0,
                 list->viewport()->width(), list->viewport()->height(), ticks, double(elapsed.elapsed()), arrived);
-    std::printf("events dispatched %zu; 99th percentile %.2f ms; longest %.2f ms (event type %d)\n", d.size(), p99,
-                app.longest, app.longestType);
-    std::printf("longest stall / one frame (%.0f ms): %.2fx (goal: at most 1x)\n", kGoalMs, app.longest / kGoalMs);
+    std::printf("events dispatched %zu; wall: 99th percentile %.2f ms, longest %.2f ms (event type %d)\n", d.size(),
+                p99, app.longest, app.longestType);
+    std::printf("user-interface thread's processor time: 99th percentile %.2f ms, longest %.2f ms (event type %d)\n",
+                p99Cpu, app.longestCpu, app.longestCpuType);
+    std::printf("longest stall / one frame (%.0f ms): wall %.2fx, processor %.2fx (goal: at most 1x)\n", kGoalMs,
+                app.longest / kGoalMs, app.longestCpu / kGoalMs);
     std::printf("held thumbnails: %d, %.1f MiB (budget %.1f MiB)\n", window.viewer().thumbnails().HeldCount(),
                 double(window.viewer().thumbnails().HeldBytes()) / (1 << 20),
                 double(window.viewer().thumbnails().Budget()) / (1 << 20));

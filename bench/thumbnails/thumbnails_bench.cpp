@@ -164,6 +164,8 @@ void report(const char* set, const Figure& us, const Figure& vips) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each set's figures as soon as they are measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::min(kPhotos, std::atoi(argv[1]))) : kPhotos;

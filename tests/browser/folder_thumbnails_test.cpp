@@ -31,15 +31,6 @@ public:
     crypto::Password password;
 };
 
-QStringList filesUnder(const QString& folder)
-{
-    QStringList out;
-    for (const QFileInfo& i : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (i.isDir()) out += filesUnder(i.filePath());
-        else out << i.filePath();
-    }
-    return out;
-}
 
 class FolderThumbnailsTest : public ::testing::Test {
 protected:

@@ -25,9 +25,12 @@
 #include "thumbnails/cache_naming.h"
 #include "thumbnails/thumbnail_cache.h"
 #include "thumbnails/thumbnail_png.h"
+#include "thumbnail_fixtures.h"
 
 namespace telvarin::thumbnails {
 namespace {
+
+using test::filesUnder;
 
 struct Chunk {
     std::string type;
@@ -88,16 +91,6 @@ void setMTime(const QString& path, qint64 seconds)
     ASSERT_EQ(::utime(platform::encodePath(path).constData(), &t), 0);
 }
 
-QStringList filesUnder(const QString& folder)
-{
-    QStringList out;
-    QDir dir(folder);
-    for (const QFileInfo& i : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-        if (i.isDir()) out += filesUnder(i.filePath());
-        else out << i.filePath();
-    }
-    return out;
-}
 
 QImage gradient(int width, int height)
 {

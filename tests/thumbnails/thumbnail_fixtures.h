@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -88,6 +89,17 @@ inline QByteArray withExifThumbnail(const QByteArray& jpeg, const QByteArray& th
     segment.append(char(length & 0xFF));
     segment.append(payload);
     return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// Every file below `folder`, hidden ones included, depth first.
+inline QStringList filesUnder(const QString& folder)
+{
+    QStringList out;
+    for (const QFileInfo& i : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        if (i.isDir()) out += filesUnder(i.filePath());
+        else out << i.filePath();
+    }
+    return out;
 }
 
 inline bool writeFile(const QString& path, const QByteArray& bytes)

@@ -26,15 +26,6 @@ bool near(QColor a, QColor b)
     return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
 }
 
-QStringList filesUnder(const QString& folder)
-{
-    QStringList out;
-    for (const QFileInfo& i : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (i.isDir()) out += filesUnder(i.filePath());
-        else out << i.filePath();
-    }
-    return out;
-}
 
 TEST(ThumbnailGeometry, FittedSizeKeepsProportionsAndNeverEnlarges)
 {
