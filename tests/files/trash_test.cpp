@@ -167,7 +167,12 @@ TEST_F(VolumeTrash, NoUsableTrashIsSaidAndTheFileStays) {
         std::function<void(const QString& trashDashUid)> spoil;
     } cases[] = {
         {"a file in its place", [](const QString& t) { Scratch::writeFile(t, "not a folder"); }},
-        {"a symbolic link", [](const QString& t) { ::symlink("/tmp", Scratch::bytes(t).constData()); }},
+        {"a symbolic link", [](const QString& t) {
+             // To a folder of the volume's own: the clean-up below must never
+             // reach through the link into a folder the test does not own.
+             QDir().mkpath(t + "-target");
+             ::symlink(Scratch::bytes(t + "-target").constData(), Scratch::bytes(t).constData());
+         }},
         {"open to others", [](const QString& t) {
              QDir().mkpath(t);
              ::chmod(Scratch::bytes(t).constData(), 0777);
@@ -179,8 +184,11 @@ TEST_F(VolumeTrash, NoUsableTrashIsSaidAndTheFileStays) {
         Scratch::writeFile(volume_.folder() + "d.jpg", "d");
         EXPECT_EQ(MoveToTrash(volume_.folder() + "d.jpg", owner_).failure, TrashFailure::NoTrash) << c.condition;
         EXPECT_TRUE(Scratch::exists(volume_.folder() + "d.jpg", true)) << c.condition;
-        QDir(t).removeRecursively();
+        // The link (or file) first: removing "recursively" through a link would
+        // empty the folder it points at.
         ::unlink(Scratch::bytes(t).constData());
+        QDir(t).removeRecursively();
+        QDir(t + "-target").removeRecursively();
     }
 }
 
