@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
 
@@ -128,10 +129,16 @@ Figure ours(const std::string& folder, int count, const std::string& cacheRoot) 
     QElapsedTimer wall;
     const double cpu0 = processSeconds();
     wall.start();
-    pool.Schedule(std::move(jobs));
+    // Waiting in an event loop, not polling: a poll would spin this thread
+    // against the pool's workers, which run below it, and count its own
+    // processor time as theirs.
     int seen = 0;
-    QObject::connect(&pool, &thumbnails::ThumbnailPool::made, [&seen] { ++seen; });
-    while (seen < count) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop waiting;
+    QObject::connect(&pool, &thumbnails::ThumbnailPool::made, &waiting, [&seen, &waiting, count] {
+        if (++seen >= count) waiting.quit();
+    });
+    pool.Schedule(std::move(jobs));
+    if (count > 0) waiting.exec();
     f.wall = double(wall.nsecsElapsed()) / 1e9;
     f.cpu = processSeconds() - cpu0;
     return f;

@@ -384,7 +384,10 @@ bool FolderBrowser::datesPending() const
 
 void FolderBrowser::waitForDates()
 {
-    while (dates_.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // The one-argument form sleeps until an event comes (the dates arrive as
+    // one); the form with a time limit returns at once when none is waiting,
+    // and would spin.
+    while (dates_.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void FolderBrowser::HideEntry(int row)
