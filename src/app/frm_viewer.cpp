@@ -13,7 +13,6 @@
 #include <QClipboard>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QWheelEvent>
 #include <QCursor>
 #include <QDir>
@@ -37,6 +36,7 @@
 #include <QInputDialog>
 #include <QStandardPaths>
 
+#include "app/folder_progress.h"
 #include "app/frm_ask.h"
 #include "app/frm_config.h"
 #include "app/viewer_messages.h"
@@ -302,20 +302,10 @@ public:
     }
 
     void beginProgress(const QString& title, int total) override {
-        progress_ = new QProgressDialog(title, TfrmViewer::tr("&Cancelar"), 0, total, &w_);
-        progress_->setWindowTitle(QLatin1String(kApplicationTitle));
-        progress_->setWindowModality(Qt::WindowModal);
-        progress_->setMinimumDuration(500);  // a short folder shows nothing
+        progress_ = std::make_unique<FolderProgress>(QLatin1String(kApplicationTitle), title, total, &w_);
     }
-    bool stepProgress(int done) override {
-        if (!progress_) return true;
-        progress_->setValue(done);
-        return !progress_->wasCanceled();
-    }
-    void endProgress() override {
-        delete progress_.data();
-        progress_ = nullptr;
-    }
+    bool stepProgress(int done) override { return !progress_ || progress_->step(done); }
+    void endProgress() override { progress_.reset(); }
 
     void setClipboardText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
 
@@ -406,7 +396,7 @@ public:
 
 private:
     TfrmViewer& w_;
-    QPointer<QProgressDialog> progress_;
+    std::unique_ptr<FolderProgress> progress_;
 
     // pnlWMP and pnlWait, for the video opening.
     class VideoPanels final : public viewer::VideoWindow {

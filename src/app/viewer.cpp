@@ -75,6 +75,7 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
             [this](int row) { opener_->lvArchivosSelectItem(row, true); });
     connect(browser_.get(), &browser::FolderBrowser::selectionLost, this,
             [this] { opener_->lvArchivosSelectItem(-1, false); });
+    connect(browser_.get(), &browser::FolderBrowser::walkEnded, this, [this] { walkEnded(); });
     initVideo();
     nullPlayer_ = std::make_unique<platform::NullMediaPlayer>();
     setPlayer(nullptr);
@@ -283,6 +284,9 @@ void Viewer::endProgram() {
 std::vector<QByteArray> Viewer::takeUnhandledHandovers() {
     ending_ = true;
     QCoreApplication::sendPostedEvents(this, ViewerMessage::eventType());
+    // Held back by a walk the end interrupted: a new start opens them too.
+    for (QByteArray& payload : handoversAfterWalk_) unhandledHandovers_.push_back(std::move(payload));
+    handoversAfterWalk_.clear();
     return std::move(unhandledHandovers_);
 }
 
@@ -310,7 +314,8 @@ void Viewer::handleMessage(int number, qint64 wParam, const QByteArray& payload)
     }
     switch (number) {
     case WM_HANDOVER:
-        HandOver(platform::decodePath(payload), state_.shell, *this);
+        if (browser_->walking()) handoversAfterWalk_.push_back(payload);
+        else HandOver(platform::decodePath(payload), state_.shell, *this);
         break;
     case WM_PAGEUP_AGAIN:
         pageAgain(Qt::Key_PageUp, wParam);
@@ -326,12 +331,24 @@ void Viewer::handleMessage(int number, qint64 wParam, const QByteArray& payload)
         if (!slideshow_->running()) player_->play();
         break;
     case WM_FOLDER_CHANGED:
-        if (captionEditing_) relistAfterEditing_ = true;
+        if (browser_->walking()) relistAfterWalk_ = true;
+        else if (captionEditing_) relistAfterEditing_ = true;
         else browser_->RelistKeepingSelection();
         break;
     default:
         break;
     }
+}
+
+void Viewer::walkEnded() {
+    // Posted again rather than handled here: the command that walked is
+    // still finishing on the stack below.
+    if (relistAfterWalk_) {
+        relistAfterWalk_ = false;
+        postViewerMessage(this, WM_FOLDER_CHANGED);
+    }
+    for (QByteArray& payload : handoversAfterWalk_) postViewerMessage(this, WM_HANDOVER, 0, 0, std::move(payload));
+    handoversAfterWalk_.clear();
 }
 
 void Viewer::pageAgain(int key, qint64 postedIndex) {

@@ -404,6 +404,11 @@ private:
     bool settingsUnreadable_ = false;  // the file exists but could not be read
     bool captionEditing_ = false;      // the list's caption editor is open
     bool relistAfterEditing_ = false;  // a folder change waits for it to close
+    // Messages that list a folder wait while a folder-wide command walks the
+    // list (FolderBrowser::walking) and are handled when it ends.
+    bool relistAfterWalk_ = false;
+    std::vector<QByteArray> handoversAfterWalk_;
+    void walkEnded();
 };
 
 } // namespace telvarin

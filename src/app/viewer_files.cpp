@@ -99,8 +99,10 @@ void FilesAdapter::relistKeepingSelection() {
     browser_.RelistKeepingSelection();
 }
 
-void FilesAdapter::setListPainting(bool on) {
-    window_.setListPainting(on);
+void FilesAdapter::setFolderWalk(bool running) {
+    if (running) browser_.beginWalk();
+    window_.setListPainting(!running);
+    if (!running) browser_.endWalk();
 }
 
 void FilesAdapter::repaintList() {

@@ -39,7 +39,7 @@ public:
     void removeEntry(int row) override;
     void setEntryCaption(int row, const QString& caption) override;
     void relistKeepingSelection() override;
-    void setListPainting(bool on) override;
+    void setFolderWalk(bool running) override;
     void repaintList() override;
 
 private:

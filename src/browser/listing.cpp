@@ -456,6 +456,16 @@ void FolderBrowser::clearSelection()
     selection_.clearSelection();
 }
 
+void FolderBrowser::beginWalk()
+{
+    ++walks_;
+}
+
+void FolderBrowser::endWalk()
+{
+    if (walks_ > 0 && --walks_ == 0) emit walkEnded();
+}
+
 QString FolderBrowser::WindowCaption() const
 {
     return QStringLiteral(u"Telvarin© Graphic Viewer (") + state_.currentFolder + selectedCaption() +

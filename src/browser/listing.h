@@ -135,6 +135,13 @@ public:
     void selectAndScroll(int row);
     void clearSelection();
 
+    // A folder-wide command walks the list (browser/folder_walk.h): the list
+    // is locked while one runs, and whoever re-lists waits for walkEnded().
+    // Walks may nest; walkEnded() comes when the outermost one ends.
+    void beginWalk();
+    void endWalk();
+    bool walking() const { return walks_ > 0; }
+
     // "Telvarin© Graphic Viewer (" + currentFolder + selected caption + ")".
     QString WindowCaption() const;
     // Sends WindowCaption() to the hooks.
@@ -143,6 +150,7 @@ public:
 signals:
     void entrySelected(int row);
     void selectionLost();
+    void walkEnded();
 
 private:
     void ScanFolder(const QString& folder, std::vector<FileListModel::Row>& rows);
@@ -181,6 +189,7 @@ private:
     // were pending, and the entry it selected.
     int edgeSide_ = 0;
     QString edgeCaption_;
+    int walks_ = 0;
 };
 
 } // namespace telvarin::browser

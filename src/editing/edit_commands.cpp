@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "browser/folder_walk.h"
 #include "browser/listing.h"
 #include "crypto/container.h"
 #include "editing/jpeg_edit.h"
@@ -168,23 +169,28 @@ void EditCommands::ShrinkToMySize() {
 }
 
 void EditCommands::ShrinkFolderToMySize() {
-    const int total = list_.model()->count();
-    const int remembered = list_.selectedRow();
+    // The names as they stood at the start (a prompt or the progress box may
+    // let a re-listing in otherwise); selecting each one opens it.
+    browser::FolderWalk walk(list_, browser_, browser::FolderWalk::Opening::Allowed);
+    const auto& entries = walk.entries();
     ports_.setListPainting(false);
     const QString title = QCoreApplication::translate("editing", "Achicar a %1 toda la carpeta");
-    ports_.beginProgress(title.arg(files_.shrinkToMySize), total);
-    for (int row = 0; row < total && row < list_.model()->count(); ++row) {
-        if (!ports_.stepProgress(row)) break;
+    ports_.beginProgress(title.arg(files_.shrinkToMySize), static_cast<int>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!ports_.stepProgress(static_cast<int>(i))) break;
+        const int row = walk.rowOf(i);
+        if (row < 0) continue;
         // Selecting opens it (a password may be asked for an encrypted one).
         list_.selectAndScroll(row);
         if (ShrinkApplies()) TransformAndSave(TransformKind::Shrink);
     }
     // Back to the entry selected before, opened again: the last one walked may
-    // be that entry, shrunk since it was opened.
-    if (remembered >= 0 && remembered < list_.model()->count()) {
-        if (list_.selectedRow() != remembered) list_.selectAndScroll(remembered);
-        else if (view_.contentKind == ContentKind::Picture) opener_.OpenPicture();
+    // be that entry, shrunk since it was opened. With none selected before,
+    // none is now, and the area shows nothing.
+    if (!walk.restoreSelection()) {
+        if (walk.hadSelection() && view_.contentKind == ContentKind::Picture) opener_.OpenPicture();
     }
+    if (!walk.hadSelection()) opener_.OpenPicture();
     ports_.setListPainting(true);
     ports_.endProgress();
 }

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <algorithm>
 #include <utility>
 #include <cerrno>
+#include <vector>
 
 #include "files/default_folder.h"
 #include "files/file_transfer.h"
@@ -92,12 +92,13 @@ QString FileCommands::defaultFolder() const {
     return f.isEmpty() || f.endsWith(u'/') ? f : f + u'/';
 }
 
-int FileCommands::moveToDefault(int row, MarkedSource marked, const Progress& progress) {
-    const QString folder = defaultFolder();
+int FileCommands::moveToDefault(const QString& folder, const QString& name, MarkedSource marked,
+                                const Progress& progress) {
+    const QString target = defaultFolder();
     // Anything but an absolute folder would send the file somewhere relative
     // to wherever the program was started.
-    if (!folder.startsWith(u'/')) return ENOENT;
-    return MoveNoReplace(pathOf(row), folder + ports_.entryCaption(row), marked, progress);
+    if (!target.startsWith(u'/')) return ENOENT;
+    return MoveNoReplace(folder + name, target + name, marked, progress);
 }
 
 // ---- copy or move to the default folder -----------------------------------
@@ -112,7 +113,7 @@ void FileCommands::sbCopyFileClick() {
     ProgressMeter meter(ports_);
     if (!files_.copyMode) {
         // The list stays as it is: the folder watcher reports the file gone.
-        if (moveToDefault(row, MarkedSource::Refuse, meter.callback()) != 0)
+        if (moveToDefault(browser_.currentFolder, name, MarkedSource::Refuse, meter.callback()) != 0)
             ports_.showError(text(kMoveFailed));
         return;
     }
@@ -164,22 +165,23 @@ void FileCommands::mnuTrogleMarkClick() {
 }
 
 void FileCommands::SetReadOnlyForAll(bool marked) {
-    const Painting painting(*this);
-    for (int row = 0; row < ports_.entryCount(); ++row) {
-        const QString path = pathOf(row);
+    const Walk walk(*this);
+    for (const QString& name : walk.names()) {
+        const QString path = walk.folder() + name;
         if (platform::isMarkedReadOnly(path) != marked) platform::setReadOnlyMark(path, marked);
     }
 }
 
 void FileCommands::mnuMoveAllReadOnlyClick() {
     {
-        const Painting painting(*this);
+        const Walk walk(*this);
         ProgressMeter meter(ports_);
-        for (int row = 0; row < ports_.entryCount(); ++row) {
+        for (const QString& name : walk.names()) {
             // Moving the marked entries together is this command's purpose:
             // the rule that a marked file keeps its place yields here, and
             // each one stays marked where it lands.
-            if (platform::isMarkedReadOnly(pathOf(row))) moveToDefault(row, MarkedSource::Allow, meter.callback());
+            if (platform::isMarkedReadOnly(walk.folder() + name))
+                moveToDefault(walk.folder(), name, MarkedSource::Allow, meter.callback());
         }
     }
     ports_.relistKeepingSelection();
@@ -223,13 +225,13 @@ void FileCommands::mnuRenombrarBulkClick() {
     if (!answer) return;
     const qint64 first = ParseFirstNumber(*answer);
     if (first < 0) return;
-    QStringList names;
-    for (int row = 0; row < ports_.entryCount(); ++row)
-        if (!ports_.entryIsFolder(row)) names << ports_.entryCaption(row);
     RenumberOutcome outcome;
     {
-        const Painting painting(*this);
-        outcome = RenumberFiles(browser_.currentFolder, names, first);
+        const Walk walk(*this);
+        QStringList files;
+        for (qsizetype i = 0; i < walk.names().size(); ++i)
+            if (!walk.isFolder(i)) files << walk.names()[i];
+        outcome = RenumberFiles(walk.folder(), files, first);
     }
     if (outcome.error != 0) {
         ports_.showError(platform::displayText(outcome.name) + QStringLiteral(": ") + SystemMessage(outcome.error));

@@ -5,9 +5,10 @@
 // the marked entries; renaming by the caption, renumbering, deleting.
 //
 // A path is always the listed folder (BrowserState::currentFolder) followed by
-// an entry's caption. Folder-wide commands walk the list as it stands, in
-// list order, with selectionLocked set and the list's repainting suspended,
-// both restored in every case.
+// an entry's caption. Folder-wide commands walk the names listed when they
+// start, in list order, with selectionLocked set, the list's repainting
+// suspended and re-listings held back until they end, all restored in every
+// case.
 //
 //   FileCommands files(state.files, state.browser, ports);
 //   files.sbCopyFileClick();            // the copy button
@@ -101,9 +102,9 @@ public:
 private:
     QString pathOf(int row) const;
     QString defaultFolder() const;
-    // Moves the entry of `row` to the default folder; 0 or an errno value.
-    int moveToDefault(int row, MarkedSource marked, const Progress& progress);
-    class Painting;
+    // Moves folder + name to the default folder; 0 or an errno value.
+    int moveToDefault(const QString& folder, const QString& name, MarkedSource marked, const Progress& progress);
+    class Walk;
 
     FilesState& files_;
     BrowserState& browser_;

@@ -48,8 +48,9 @@ public:
     virtual void removeEntry(int row) = 0;
     virtual void setEntryCaption(int row, const QString& caption) = 0;
     virtual void relistKeepingSelection() = 0;
-    // Repainting suspended during a folder-wide command; resuming repaints.
-    virtual void setListPainting(bool on) = 0;
+    // A folder-wide command starts (true) or ends (false): while it runs the
+    // list is not repainted and re-listings wait for its end; ending repaints.
+    virtual void setFolderWalk(bool running) = 0;
     // The rows drawn again (their read-only colour).
     virtual void repaintList() = 0;
 };

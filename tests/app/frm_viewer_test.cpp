@@ -14,10 +14,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
+#include <QDialog>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QAction>
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "app/folder_progress.h"
 #include "app/frm_viewer.h"
 #include "app/menus.h"
 
@@ -227,6 +231,30 @@ TEST_F(ViewerWindow, EveryMenuItemButtonAndKeyGivesItsCommandOnce) {
     w.viewer().watchCommands({});
     w.viewer().execute(Command::Escape);
     EXPECT_FALSE(full->isVisible());
+}
+
+// A folder command's progress box comes up only from a step, once its delay
+// has passed, and never over a dialog that waits for the user (the password
+// prompt of the command's first file).
+TEST(FolderProgressBox, ComesUpOnlyFromAStepAndNeverOverAWaitingDialog) {
+    QWidget owner;
+    owner.show();
+    FolderProgress box(QStringLiteral("Telvarin"), QStringLiteral("Encriptar toda la Carpeta"), 10, &owner);
+    QTest::qWait(FolderProgress::kShowAfterMs + 300);
+    EXPECT_FALSE(box.isVisible()) << "no timer of its own brings it up";
+
+    QDialog prompt(&owner);
+    prompt.setModal(true);
+    prompt.show();
+    EXPECT_TRUE(box.step(1));
+    EXPECT_FALSE(box.isVisible()) << "the prompt is waiting";
+    prompt.hide();
+
+    EXPECT_TRUE(box.step(2));
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.bar->value(), 2);
+    box.btnCancelar->click();
+    EXPECT_FALSE(box.step(3)) << "Cancelar stops the command before its next file";
 }
 
 } // namespace

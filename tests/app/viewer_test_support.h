@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -137,7 +138,10 @@ public:
         return decryptAnswers.takeFirst();
     }
     void beginProgress(const QString& title, int) override { calls << "progress: " + title; }
-    bool stepProgress(int done) override { return done != cancelProgressAt; }
+    bool stepProgress(int done) override {
+        if (progressStep) progressStep(done);
+        return done != cancelProgressAt;
+    }
     void endProgress() override { calls << "progress end"; }
     void setClipboardText(const QString& t) override { clipboard = t; }
     // Install and settings.
@@ -236,6 +240,8 @@ public:
     QList<editing::BrightnessSettings> brightnessSteps;  // what the dialog's controls go through
     bool brightnessAccepted = true;
     int cancelProgressAt = -1;  // the progress step at which Cancel is pressed
+    // Runs at every progress step, where the real box lets the event loop run.
+    std::function<void(int done)> progressStep;
 };
 
 inline void settle() {

@@ -173,7 +173,7 @@ TEST_F(Commands, WholeFolderMarksFilesAndFolders) {
     EXPECT_EQ(s_.mode("fotos/a.jpg"), 0444u);
     EXPECT_EQ(s_.mode("fotos/b.jpg"), 0440u);
     EXPECT_EQ(s_.mode("fotos/sub"), 0550u);
-    EXPECT_EQ(ports_.calls, QStringList({"painting off", "painting on"}));
+    EXPECT_EQ(ports_.calls, QStringList({"walk begins", "walk ends"}));
     EXPECT_FALSE(browser_.selectionLocked);
     commands_.SetReadOnlyForAll(false);
     EXPECT_EQ(s_.mode("fotos/a.jpg"), 0644u);

@@ -173,7 +173,7 @@ public:
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i].caption == keep) selected = static_cast<int>(i);
     }
-    void setListPainting(bool on) override { calls << (on ? "painting on" : "painting off"); }
+    void setFolderWalk(bool running) override { calls << (running ? "walk begins" : "walk ends"); }
     void repaintList() override { calls << "repaint"; }
 
     // Lists `f` as relistKeepingSelection would.

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "browser/folder_walk.h"
 #include "browser/listing.h"
 #include "crypto/commands/crypto_text.h"
 #include "crypto/container.h"
@@ -104,10 +105,10 @@ void PasswordCommands::mnuDecryptFileClick() {
     cryptSelected(false);
 }
 
-void PasswordCommands::cryptSelected(bool encrypt) {
+QString PasswordCommands::cryptSelected(bool encrypt) {
     const int row = list_.selectedRow();
-    if (row < 0) return;
-    if (encrypt ? !AskEncryptPassword() : !AskDecryptPassword()) return;
+    if (row < 0) return {};
+    if (encrypt ? !AskEncryptPassword() : !AskDecryptPassword()) return {};
     const QString folder = browser_.currentFolder;
     const QString path = folder + list_.model()->caption(row);
     CryptFileResult r;
@@ -117,7 +118,7 @@ void PasswordCommands::cryptSelected(bool encrypt) {
                       encrypt ? Direction::Encrypt : Direction::Decrypt, crypto_.noDecryptMark, description);
     } catch (const std::exception& e) {
         ports_.showFileError(QString::fromLocal8Bit(e.what()));
-        return;
+        return {};
     }
     if (r.reported) {
         crypto_.fileDescription = QString::fromStdString(text::fromCp1252(r.description));
@@ -125,38 +126,50 @@ void PasswordCommands::cryptSelected(bool encrypt) {
         if (!encrypt) crypto_.noDecryptMark = r.noDecrypt;
     }
     if (!encrypt && r.outcome == CryptOutcome::WrongPassword) mnuForgetPasswordClick();
-    if (!r.resultName.empty()) {
-        const QString newPath = platform::decodePath(QByteArray::fromStdString(r.resultName));
-        // The list's entry follows the file (not re-sorted).
-        list_.model()->setCaption(row, newPath.mid(newPath.lastIndexOf(u'/') + 1));
-        list_.model()->setImageIndex(row, list_.IconIndexFor(newPath));
-        ports_.refreshLockIcon();
-    }
+    if (r.resultName.empty()) return {};
+    const QString newPath = platform::decodePath(QByteArray::fromStdString(r.resultName));
+    const QString newName = newPath.mid(newPath.lastIndexOf(u'/') + 1);
+    // The list's entry follows the file (not re-sorted).
+    list_.model()->setCaption(row, newName);
+    list_.model()->setImageIndex(row, list_.IconIndexFor(newPath));
+    ports_.refreshLockIcon();
+    return newName;
 }
 
 void PasswordCommands::CryptFolder(bool encrypt) {
-    struct Restore {
-        PasswordCommands& c;
-        int selected;
-        ~Restore() {
-            if (selected >= 0 && selected < c.list_.model()->count()) c.list_.selectRow(selected);
-            c.ports_.setListUpdatesEnabled(true);
-            c.browser_.selectionLocked = false;
-            c.ports_.endProgress();
+    // The names as they stood at the start, whatever a re-listing would do
+    // to the rows meanwhile; the selection comes back by name.
+    browser::FolderWalk walk(list_, browser_, browser::FolderWalk::Opening::Suppressed);
+    struct Frame {
+        PasswordPorts& ports;
+        bool progress = false;
+        ~Frame() {
+            ports.setListUpdatesEnabled(true);
+            if (progress) ports.endProgress();
         }
-    };
-    browser_.selectionLocked = true;
-    const int total = list_.model()->count();
-    Restore restore{*this, list_.selectedRow()};
+    } frame{ports_};
     ports_.setListUpdatesEnabled(false);
-    ports_.beginProgress(encrypt ? QCoreApplication::translate("crypto", "Encriptar toda la Carpeta")
-                                 : QCoreApplication::translate("crypto", "Desencriptar toda la Carpeta"),
-                         total);
-    for (int row = 0; row < total && row < list_.model()->count(); ++row) {
-        if (!ports_.stepProgress(row)) break;
-        if (list_.model()->entry(row).kind == browser::EntryKind::Folder) continue;
+    const QString title = encrypt ? QCoreApplication::translate("crypto", "Encriptar toda la Carpeta")
+                                  : QCoreApplication::translate("crypto", "Desencriptar toda la Carpeta");
+    const auto& entries = walk.entries();
+    // The progress box appears only once a password is held: until then the
+    // first file's prompt is what the user has to answer, and a box over it
+    // would stand in its way.
+    auto startProgress = [&] {
+        if (frame.progress || crypto_.folderPassword.empty()) return;
+        ports_.beginProgress(title, static_cast<int>(entries.size()));
+        frame.progress = true;
+    };
+    startProgress();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (frame.progress && !ports_.stepProgress(static_cast<int>(i))) break;
+        if (entries[i].kind == browser::EntryKind::Folder) continue;
+        const int row = walk.rowOf(i);
+        if (row < 0) continue;
         list_.selectRow(row);
-        cryptSelected(encrypt);
+        const QString renamed = cryptSelected(encrypt);
+        if (!renamed.isEmpty()) walk.renamed(i, renamed);
+        startProgress();
     }
 }
 

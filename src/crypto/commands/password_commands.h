@@ -102,7 +102,9 @@ public:
     void mnuIngresarPasswordClick();
     void mnuEncryptFileClick();
     void mnuDecryptFileClick();
-    // Encrypts (true) or decrypts every file of the list.
+    // Encrypts (true) or decrypts every file of the list as it stood at the
+    // start (browser/folder_walk.h); the progress box is begun once a
+    // password is held.
     void CryptFolder(bool encrypt);
     void RefreshEncryptionHint();
     // The listing may forget the password (asked for in the prompt).
@@ -113,7 +115,8 @@ public:
     bool CaptureGuardApplies() const;
 
 private:
-    void cryptSelected(bool encrypt);
+    // Encrypts or decrypts the selected file; its new name when it got one.
+    QString cryptSelected(bool encrypt);
 
     CryptoState& crypto_;
     BrowserState& browser_;
