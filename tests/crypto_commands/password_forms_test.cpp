@@ -13,6 +13,7 @@
 #include "crypto/commands/forms/frm_ask_password.h"
 #include "crypto/commands/forms/frm_ask_un_password.h"
 #include "crypto/commands/forms/frm_cambiar_password.h"
+#include "crypto/commands/password_commands.h"
 
 namespace {
 
@@ -46,6 +47,53 @@ TEST(PasswordForms, OcultarShowsStarsUntilUnticked) {
         hide->setChecked(true);
         EXPECT_EQ(edit->displayText(), "******");
     }
+}
+
+// What the OK button of a prompt says, in the order the checks run. The weak
+// key holds for both prompts: no container was ever written with one.
+TEST(PasswordEntry, RefusalsInOrder) {
+    using Box = EntryCheck::Box;
+    const QString mismatch = QString::fromUtf8(kPasswordMismatch);
+    const QString weak = QStringLiteral("Password inseguro! Elija otro Password");
+    struct Case {
+        const char* condition;
+        QString typed;
+        std::optional<QString> repeated;
+        Box box;
+        QString message;
+    } cases[] = {
+        {"accepted, no second box", "clave1", std::nullopt, Box::None, ""},
+        {"accepted, both boxes alike", "clave1", QString("clave1"), Box::None, ""},
+        {"a typo in the second box", "clave1", QString("clave2"), Box::Error, mismatch},
+        {"second box left empty", "clave1", QString(), Box::Error, mismatch},
+        {"weak key", "weak50582", std::nullopt, Box::Error, weak},
+        {"weak key typed twice", "weak51473", QString("weak51473"), Box::Error, weak},
+        {"a typo is told before a weak key", "weak50582", QString("weak5058"), Box::Error, mismatch},
+        {"illegal before anything else", " clave", QString("otra"), Box::Error, "Password ilegal! Elija otro Password"},
+        {"empty before a mismatch", "", QString("x"), Box::Information, "Debe ingresar el Password."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        const EntryCheck check = CheckPasswordEntry(c.typed, c.repeated);
+        EXPECT_EQ(check.box, c.box);
+        EXPECT_EQ(check.message, c.message);
+    }
+}
+
+// The encryption prompt asks for the password a second time while "Ocultar"
+// hides it, and only then.
+TEST(PasswordForms, SecondBoxWhileHidden) {
+    TfrmAskPassword form(nullptr);
+    auto* repeat = form.findChild<QLineEdit*>("edtRepetir");
+    ASSERT_NE(repeat, nullptr);
+    EXPECT_EQ(repeat->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(repeat->isHidden());
+    form.chkOcultar->setChecked(false);
+    EXPECT_TRUE(repeat->isHidden());
+    form.chkOcultar->setChecked(true);
+    EXPECT_FALSE(repeat->isHidden());
+    TFrmAskUnPassword decrypt(nullptr);
+    EXPECT_EQ(decrypt.findChild<QLineEdit*>("edtRepetir"), nullptr) << "decrypting, a typo locks nothing";
 }
 
 } // namespace

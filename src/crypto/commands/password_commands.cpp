@@ -22,23 +22,28 @@ bool isEncryptedName(const QString& name) {
 }
 
 // A typed text as the cipher's password; refused text gives an empty one.
-Password fromTyped(const QString& typed) {
-    PasswordError error = PasswordError::None;
+Password fromTyped(const QString& typed, PasswordError& error) {
     const QByteArray utf8 = typed.toUtf8();
     return Password::FromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), error);
 }
 
+Password fromTyped(const QString& typed) {
+    PasswordError error = PasswordError::None;
+    return fromTyped(typed, error);
+}
+
 } // namespace
 
-EntryCheck CheckPasswordEntry(const QString& typed) {
+EntryCheck CheckPasswordEntry(const QString& typed, const std::optional<QString>& repeated) {
     PasswordError error = PasswordError::None;
-    const QByteArray utf8 = typed.toUtf8();
-    Password::FromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), error);
-    switch (error) {
-    case PasswordError::Illegal: return {EntryCheck::Box::Error, CryptoText(PasswordErrorText(error))};
-    case PasswordError::Empty: return {EntryCheck::Box::Information, CryptoText(PasswordErrorText(error))};
-    default: return {};
-    }
+    const Password password = fromTyped(typed, error);
+    if (error == PasswordError::Illegal) return {EntryCheck::Box::Error, CryptoText(PasswordErrorText(error))};
+    if (error == PasswordError::Empty) return {EntryCheck::Box::Information, CryptoText(PasswordErrorText(error))};
+    // A typo first: "insecure" would send the user looking in the wrong place.
+    if (repeated && *repeated != typed) return {EntryCheck::Box::Error, CryptoText(kPasswordMismatch)};
+    if (const PasswordError key = password.CheckKey(); key != PasswordError::None)
+        return {EntryCheck::Box::Error, CryptoText(PasswordErrorText(key))};
+    return {};
 }
 
 bool RefusedInEncryptPrompt(QChar c) {

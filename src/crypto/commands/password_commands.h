@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace telvarin {
 struct BrowserState;
@@ -36,16 +37,24 @@ inline constexpr char kNoDecryptConfirm[] = QT_TRANSLATE_NOOP("crypto",
     "ATENCION!\r\nHa seleccionado la Opción de \"No Permitir Desencriptar\".\r\nEl archivo solo podrá verse "
     "desde Telvarin© Graphic Viewer.\r\n\r\n¿Está seguro de esto?");
 inline constexpr char kCaptureWarning[] = QT_TRANSLATE_NOOP("crypto", "No está bien capturar imagenes encriptadas!!");
+inline constexpr char kPasswordMismatch[] =
+    QT_TRANSLATE_NOOP("crypto", "Los dos Password no coinciden. Vuelva a escribirlos.");
 
 // What the OK button of a password prompt says of the typed text: nothing
-// (it may close) or the message to show ("Password ilegal! Elija otro
-// Password" as an error, "Debe ingresar el Password." as information).
+// (it may close) or the message to show, checked in this order:
+//  - "Password ilegal! Elija otro Password" (error) or "Debe ingresar el
+//    Password." (information), as Password::FromUtf8 refuses it;
+//  - kPasswordMismatch (error) when `repeated` is given and differs: the
+//    encryption prompt's second box, shown while "Ocultar" hides a typo;
+//  - "Password inseguro! Elija otro Password" (error) when its key fails the
+//    weak-key test: nothing could be encrypted with it, and no container
+//    was ever written with it.
 struct EntryCheck {
     enum class Box { None, Error, Information };
     Box box = Box::None;
     QString message;
 };
-EntryCheck CheckPasswordEntry(const QString& typed);
+EntryCheck CheckPasswordEntry(const QString& typed, const std::optional<QString>& repeated = std::nullopt);
 
 // The encryption prompt drops a typed "+" or "-" (and warns).
 bool RefusedInEncryptPrompt(QChar c);

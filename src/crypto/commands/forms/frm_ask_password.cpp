@@ -27,13 +27,23 @@ TfrmAskPassword::TfrmAskPassword(QWidget* parent) : QDialog(parent) {
         "símbolos. Cuanto más largo sea, más segura será la encriptación"), this);
     text->setWordWrap(true);
     v->addWidget(text);
-    auto* row = new QHBoxLayout;
+    auto* boxes = new QGridLayout;
     lblPassword = new QLabel(tr("Password"), this);
     edtPassword = PasswordBox(this, "edtPassword");
-    row->addWidget(lblPassword);
-    row->addWidget(edtPassword, 1);
-    v->addLayout(row);
+    lblRepetir = new QLabel(tr("Confirmar"), this);
+    edtRepetir = PasswordBox(this, "edtRepetir");
+    boxes->addWidget(lblPassword, 0, 0);
+    boxes->addWidget(edtPassword, 0, 1);
+    boxes->addWidget(lblRepetir, 1, 0);
+    boxes->addWidget(edtRepetir, 1, 1);
+    boxes->setColumnStretch(1, 1);
+    v->addLayout(boxes);
     chkOcultar = HideBox(this, "chkOcultar", edtPassword);
+    // The second box is asked for only while the first is hidden.
+    connect(chkOcultar, &QCheckBox::toggled, this, [this](bool hide) {
+        lblRepetir->setVisible(hide);
+        edtRepetir->setVisible(hide);
+    });
     chkAvoidUncrypt = new QCheckBox(tr("No permitir Desencriptar"), this);
     chkAvoidUncrypt->setObjectName(QStringLiteral("chkAvoidUncrypt"));
     v->addWidget(chkOcultar);
@@ -44,17 +54,25 @@ TfrmAskPassword::TfrmAskPassword(QWidget* parent) : QDialog(parent) {
     setFixedWidth(380);
 
     connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
-    // "+" and "-" are dropped as they are typed.
-    connect(edtPassword, &QLineEdit::textEdited, this, [this](const QString& text) {
-        QString kept;
-        for (QChar c : text)
-            if (!RefusedInEncryptPrompt(c)) kept += c;
-        if (kept == text) return;
-        const int cursor = edtPassword->cursorPosition() - static_cast<int>(text.size() - kept.size());
-        edtPassword->setText(kept);
-        edtPassword->setCursorPosition(std::max(0, cursor));
-        QMessageBox::warning(this, windowTitle(), CryptoText(kNoPlusMinus), QMessageBox::Ok);
-    });
+    // "+" and "-" are dropped as they are typed, in either box.
+    for (QLineEdit* edit : {edtPassword, edtRepetir}) {
+        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+            QString kept;
+            for (QChar c : text)
+                if (!RefusedInEncryptPrompt(c)) kept += c;
+            if (kept == text) return;
+            const int cursor = edit->cursorPosition() - static_cast<int>(text.size() - kept.size());
+            edit->setText(kept);
+            edit->setCursorPosition(std::max(0, cursor));
+            QMessageBox::warning(this, windowTitle(), CryptoText(kNoPlusMinus), QMessageBox::Ok);
+        });
+    }
+}
+
+TfrmAskPassword::~TfrmAskPassword() {
+    // The typed passwords do not stay in the widgets.
+    edtPassword->clear();
+    edtRepetir->clear();
 }
 
 QString TfrmAskPassword::password() const {
@@ -66,7 +84,8 @@ bool TfrmAskPassword::noDecrypt() const {
 }
 
 void TfrmAskPassword::btnAceptarClick() {
-    const EntryCheck check = CheckPasswordEntry(edtPassword->text());
+    const EntryCheck check = CheckPasswordEntry(
+        edtPassword->text(), chkOcultar->isChecked() ? std::optional<QString>(edtRepetir->text()) : std::nullopt);
     if (check.box == EntryCheck::Box::Error) {
         QMessageBox::critical(this, windowTitle(), check.message, QMessageBox::Ok);
         return;
