@@ -78,17 +78,16 @@ void PictureOpener::RefreshLockIcon() {
 }
 
 void PictureOpener::lvArchivosSelectItem(int row, bool selected) {
-    if (!selected) {
-        if (view_.contentKind == ContentKind::Video && player_ && !player_->url().isEmpty()) {
-            const int ps = player_->playState();
-            if (ps == platform::kPlayPaused || ps == platform::kPlayPlaying) {
-                player_->stop();
-                player_->setUrl(QString());
-            }
-        }
-        return;
+    // Whichever entry gains the selection, the one that had it lost it: its
+    // video stops and leaves the player now. Opening the new entry may wait
+    // (the selection's settle, a password prompt) or open nothing at all (a
+    // prompt escaped, a walk with the selection locked), and the old video
+    // must not play on meanwhile.
+    if (view_.contentKind == ContentKind::Video && player_ && !player_->url().isEmpty()) {
+        player_->stop();
+        player_->setUrl(QString());
     }
-    if (browserState_.selectionLocked) return;
+    if (!selected || browserState_.selectionLocked) return;
     ++openings_;
     RefreshLockIcon();
     keep_ = keptView();

@@ -134,6 +134,7 @@ public:
     }
     crypto::DecryptPromptAnswer promptDecryptPassword() override {
         calls << "decrypt prompt";
+        if (decryptPromptShown) decryptPromptShown();
         if (decryptAnswers.isEmpty()) return {};
         return decryptAnswers.takeFirst();
     }
@@ -217,6 +218,7 @@ public:
     QString hint, clipboard;
     crypto::EncryptPromptAnswer encryptAnswer;
     QList<crypto::DecryptPromptAnswer> decryptAnswers;  // answered in turn; then Cancel
+    std::function<void()> decryptPromptShown;           // runs while the prompt would wait
     FakeToolWindows tools{pointer};
     FakeVideoWindow video;
     QStringList changePasswordPresets;  // folder, password of each showing

@@ -232,6 +232,25 @@ TEST_F(Video, WalkingThroughVideosOpensOnlyTheLast) {
     EXPECT_EQ(window_.status, "Video") << "the openings that gave way touched nothing";
 }
 
+// A playing video stops and leaves the player as soon as the selection moves
+// on: during the next entry's settle, behind its password prompt, and once
+// that prompt is escaped (nothing else is opened then).
+TEST_F(Video, PlayingVideoStopsAtOnceWhenTheSelectionMoves) {
+    select("v1.avi");
+    player_.report(platform::kOpenMediaOpen);
+    ASSERT_EQ(player_.playState(), platform::kPlayPlaying);
+    QString duringSettle = "<not looked at>", behindPrompt = "<not asked>";
+    QTimer::singleShot(300, v_.get(), [&] { duringSettle = player_.url(); });
+    window_.decryptPromptShown = [&] { behindPrompt = player_.url(); };
+    window_.decryptAnswers = {};  // Escape
+    select("e.avi_");
+    EXPECT_EQ(duringSettle, "");
+    EXPECT_EQ(behindPrompt, "");
+    EXPECT_EQ(player_.url(), "");
+    EXPECT_NE(player_.playState(), platform::kPlayPlaying);
+    EXPECT_TRUE(v_->state().crypto.passwordRefused) << "the prompt was escaped";
+}
+
 TEST_F(Video, HidingDuringTheSettleCancelsAndShowingOpensAgain) {
     QTimer::singleShot(300, [&] { v_->HideToTray(); });
     select("v2.avi");
