@@ -249,18 +249,25 @@ int FolderBrowser::iconIndexForKey(const std::string& key, const QString& folder
     return index;
 }
 
-int FolderBrowser::findEntryForName(const QString& name) const
+int FolderBrowser::FindEntry(const QString& name) const
 {
-    // An entry with exactly this name wins over an earlier one that merely
-    // begins with it (a folder "fotos" listed before the file "foto").
+    // The entry spelled exactly so wins: siblings "AB" and "ab" are two
+    // entries. Then one equal but for the case of a to z, then the first that
+    // merely begins with the name (a folder "fotos" listed before the file
+    // "foto" loses to it).
+    int caseMatch = -1;
     int prefixMatch = -1;
     for (int row = 0; row < model_.count(); ++row) {
         const QString& caption = model_.entry(row).caption;
+        if (caption == name) return row;
         if (!StartsWithIgnoringCase(caption, name)) continue;
-        if (caption.size() == name.size()) return row;
-        if (prefixMatch < 0) prefixMatch = row;
+        if (caption.size() == name.size()) {
+            if (caseMatch < 0) caseMatch = row;
+        } else if (prefixMatch < 0) {
+            prefixMatch = row;
+        }
     }
-    return prefixMatch;
+    return caseMatch >= 0 ? caseMatch : prefixMatch;
 }
 
 void FolderBrowser::revealSelected(int row)
@@ -278,8 +285,8 @@ void FolderBrowser::OpenPath(const QString& path)
 
     if (!name.isEmpty()) {
         const int selected = selectedRow();
-        if (selected < 0 || !EqualsIgnoringCase(model_.caption(selected), name)) {
-            const int row = findEntryForName(name);
+        if (selected < 0 || model_.caption(selected) != name) {
+            const int row = FindEntry(name);
             if (row >= 0)
                 selectRow(row);
             else
@@ -309,7 +316,7 @@ void FolderBrowser::RelistKeepingSelection()
     ListFolder(state_.currentFolder);
     state_.encryptedFilterToggled = false;
     if (name.isEmpty()) return;
-    const int found = findEntryForName(name);
+    const int found = FindEntry(name);
     if (found < 0) return;
     selectRow(found);
     revealSelected(found);

@@ -77,13 +77,17 @@ public:
     void ListFolder(const QString& path);
 
     // Lists the folder of `path` unless it is already current, then selects the
-    // entry `path` names: the first whose caption equals the name ignoring the
-    // case of a to z, else the first that begins with it; else the first entry.
+    // entry `path` names (FindEntry); else the first entry.
     // A folder path ending in "/" lists that folder with its first entry selected.
     void OpenPath(const QString& path);
 
+    // The row of the entry a name stands for: the one spelled exactly so,
+    // else the first equal to it ignoring the case of a to z, else the first
+    // that begins with it so; -1 when none does.
+    int FindEntry(const QString& name) const;
+
     // Lists currentFolder again and selects the entry of the previously
-    // selected name (see OpenPath for the match). After the encrypted-files
+    // selected name (FindEntry). After the encrypted-files
     // filter was switched (encryptedFilterToggled), a selected encrypted name
     // gives way to the nearest earlier entry not ending in "_"; the flag is cleared.
     void RelistKeepingSelection();
@@ -160,7 +164,6 @@ private:
     void datesRead(const std::vector<std::string>& names, const std::vector<std::int64_t>& dates);
     // The icon of `folder` + `name` (either may be empty), cached under `key`.
     int iconIndexForKey(const std::string& key, const QString& folder, const QString& name);
-    int findEntryForName(const QString& name) const;
     void revealSelected(int row);
     void syncIconIndex();
     // Announces the selection if it differs from the last one announced.

@@ -129,12 +129,9 @@ void Navigator::GoUp() {
     if (parent.isEmpty()) return;
     const QString name = CurrentFolderName(state_.currentFolder);
     browser_.ListFolder(parent);
-    for (int row = 0; row < browser_.model()->count(); ++row) {
-        if (StartsWithIgnoringCase(browser_.model()->caption(row), name)) {
-            browser_.selectAndScroll(row);
-            break;
-        }
-    }
+    // The folder just left, by the same rule as every look-up of a name: with
+    // siblings "AB" and "ab", leaving "ab" comes back to "ab".
+    if (const int row = browser_.FindEntry(name); row >= 0) browser_.selectAndScroll(row);
     ports_.endVisit();
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "browser/navigation.h"
@@ -144,6 +145,32 @@ TEST_F(Walk, GoUpSelectsTheFolderLeftAndStopsAtTheTop) {
     EXPECT_EQ(ParentFolder("/a/"), "/");
     EXPECT_EQ(ParentFolder("/a/b/"), "/a/");
     EXPECT_EQ(CurrentFolderName("/a/b/"), "b");
+}
+
+// Siblings whose names differ only in case are two folders: going up comes
+// back to the one left, and the walk passes through each once, both ways.
+TEST_F(Walk, SiblingsDifferingOnlyInCase) {
+    makeEntries(root_ + "caso/", {"AB/1.jpg", "ab/2.jpg", "zz/3.jpg"});
+    at("caso/");
+    ASSERT_EQ(browser_.model()->count(), 3);
+    const QString first = browser_.model()->caption(0), second = browser_.model()->caption(1);
+    ASSERT_EQ(QSet<QString>({first, second}), QSet<QString>({"AB", "ab"}));
+    const auto fileIn = [](const QString& folder) { return folder + (folder == "AB" ? "/1.jpg" : "/2.jpg"); };
+
+    for (const QString& folder : {first, second}) {
+        at("caso/" + fileIn(folder));
+        nav_.GoUp();
+        EXPECT_EQ(where(), "caso/" + folder) << "up from " << folder.toStdString();
+    }
+    at("caso/" + fileIn(first));
+    nav_.MoveDown(1);
+    EXPECT_EQ(where(), "caso/" + fileIn(second));
+    nav_.MoveDown(1);
+    EXPECT_EQ(where(), "caso/zz/3.jpg");
+    nav_.MoveUp(1);
+    EXPECT_EQ(where(), "caso/" + fileIn(second));
+    nav_.MoveUp(1);
+    EXPECT_EQ(where(), "caso/" + fileIn(first));
 }
 
 // A sub-folder of joinFolder1 reached from joinFolder2 leads back there.
