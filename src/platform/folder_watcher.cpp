@@ -24,8 +24,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Names, sizes and writes. Not IN_ATTRIB: a change of permissions (the
+// read-only mark the viewer itself sets) or of owner changes nothing listed
+// or shown, and a re-listing for it would open the picture again, losing its
+// zoom and pan, and restart a video.
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
-                                IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
 std::atomic<bool> g_limitReported{false};
 

@@ -3,7 +3,7 @@
 // thread of its own, and calls `changed` there once per burst of changes:
 // names created, deleted or renamed, sizes and contents written, in the folder
 // or in any folder below it (folders created later are watched as they
-// appear).
+// appear). A change of permissions, owner or time stamps alone is no change.
 //
 // A burst is merged: `changed` comes once the folder has been quiet for
 // kWatchQuietMs, or kWatchMaxDelayMs after the first change of a burst that

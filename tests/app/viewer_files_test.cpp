@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include "app/viewer_messages.h"
 #include "browser/listing.h"
 #include "files/file_commands.h"
+#include "platform/folder_watcher.h"
 #include "platform/native_path.h"
 #include "viewer_test_support.h"
 
@@ -47,6 +49,24 @@ TEST_F(Files, F12MarksAndF2IsRefusedUntilItIsCleared) {
     EXPECT_TRUE(QFile::exists(root_ + "fotos/nueva.jpg"));
     EXPECT_EQ(v->folderBrowser().selectedCaption(), "nueva.jpg");
     EXPECT_EQ(window_.caption, caption(root_ + "fotos/nueva.jpg"));
+}
+
+// The read-only marks change no name, size or content: the folder is not
+// listed again and the picture not opened again (its zoom and pan stay).
+TEST_F(Files, MarksDoNotReopenThePicture) {
+    start_.args = {root_ + "fotos/f02.jpg"};
+    auto v = started();
+    QTest::qWait(200);  // the watcher's watches are set up on its thread
+    settle();
+    const int openings = v->opener().openings();
+    v->keyDown(Qt::Key_F12, Qt::NoModifier);
+    v->execute(Command::ReadOnlyAll);
+    v->execute(Command::ReadOnlyNone);
+    QTest::qWait(platform::kWatchQuietMs * 3);
+    settle();
+    EXPECT_NE(mode(root_ + "fotos/f01.jpg") & S_IWUSR, 0u) << "the marks went on and off";
+    EXPECT_EQ(v->opener().openings(), openings);
+    EXPECT_EQ(v->folderBrowser().selectedCaption(), "f02.jpg");
 }
 
 // A folder change while a caption is being edited waits for the editor to

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -85,6 +86,25 @@ TEST_F(Watcher, EveryKindOfChangeInTheWholeTree) {
 
 // Ten thousand files created as fast as possible: a few notices, the last
 // one after the last file.
+// Marking a file read-only (or changing its owner) changes nothing listed or
+// shown: no notice, so the picture is not opened again.
+TEST_F(Watcher, PermissionsAloneAreNoChange) {
+    auto w = start();
+    for (const char* path : {"a.jpg", "sub/deeper/x.jpg", "sub"}) {
+        const QByteArray p = QFile::encodeName(root_ + path);
+        ASSERT_EQ(::chmod(p.constData(), 0555), 0);
+        ASSERT_EQ(::chmod(p.constData(), 0755), 0);
+        ASSERT_EQ(::chown(p.constData(), ::getuid(), ::getgid()), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWatchQuietMs * 3));
+    EXPECT_EQ(notices_.load(), 0);
+    expectNotice("a write still is", [&] {
+        QFile f(root_ + "a.jpg");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("more");
+    });
+}
+
 TEST_F(Watcher, BurstIsMergedAndEndsWithANotice) {
     auto w = start();
     QDir().mkpath(root_ + "burst");
