@@ -44,6 +44,15 @@ public:
         // rows), the controller hears of it; never after the controller is gone.
         Viewer* viewer = &viewer_;
         QObject::connect(editor, &QObject::destroyed, viewer, [viewer] { viewer->CaptionEditing(false); });
+        // The name without its extension is preselected. The view selects the
+        // whole text once the editor is set up, so this comes after that.
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const int row = index.row();
+            const auto* model = viewer_.folderBrowser().model();
+            const int length = files::PreselectedLength(platform::displayText(model->caption(row)),
+                                                        model->entry(row).kind == browser::EntryKind::Folder);
+            QMetaObject::invokeMethod(line, [line, length] { line->setSelection(0, length); }, Qt::QueuedConnection);
+        }
         return editor;
     }
 

@@ -189,6 +189,11 @@ void FileCommands::mnuMoveAllReadOnlyClick() {
 
 // ---- rename, renumber, delete ---------------------------------------------
 
+int PreselectedLength(const QString& caption, bool folder) {
+    const qsizetype dot = folder ? -1 : caption.lastIndexOf(u'.');
+    return static_cast<int>(dot > 0 ? dot : caption.size());
+}
+
 bool FileCommands::lvArchivosEditing() {
     const int row = ports_.selectedRow();
     if (row < 0) return false;

@@ -50,6 +50,13 @@ inline constexpr char kNoTrashQuestion[] = QT_TRANSLATE_NOOP("files",
     "Este archivo está en un disco que no tiene Papelera. ¿Quiere borrarlo definitivamente?");
 inline constexpr char kTrashFailed[] = QT_TRANSLATE_NOOP("files", "No se pudo enviar a la Papelera: ");
 
+// How much of a caption the editor preselects when F2 opens it: a file's
+// name without its extension (from the last dot, as file managers do, so that
+// typing a new name keeps ".jpg" or ".jpg_"); a folder's whole name, and the
+// whole of a name without a dot after its first character. The rest of the
+// caption stays editable.
+int PreselectedLength(const QString& caption, bool folder);
+
 class FileCommands {
 public:
     // All three must outlive the commands. `trash`: whose trash deleted

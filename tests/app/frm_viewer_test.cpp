@@ -233,6 +233,24 @@ TEST_F(ViewerWindow, EveryMenuItemButtonAndKeyGivesItsCommandOnce) {
     EXPECT_FALSE(full->isVisible());
 }
 
+// F2 opens the caption editor with the name preselected without its
+// extension: typing replaces "f05" and keeps ".jpg".
+TEST_F(ViewerWindow, F2PreselectsTheNameWithoutItsExtension) {
+    start_.args = {root_ + "fotos/f05.jpg"};
+    TfrmViewer w(start_);
+    QTest::keyClick(w.lvArchivos, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    const bool preselected = QTest::qWaitFor([&] {
+        editor = w.lvArchivos->viewport()->findChild<QLineEdit*>();
+        return editor && editor->selectedText() == "f05";
+    });
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "f05.jpg");
+    EXPECT_TRUE(preselected) << editor->selectedText().toStdString();
+    QTest::keyClicks(editor, "playa");
+    EXPECT_EQ(editor->text(), "playa.jpg");
+}
+
 // A folder command's progress box comes up only from a step, once its delay
 // has passed, and never over a dialog that waits for the user (the password
 // prompt of the command's first file).

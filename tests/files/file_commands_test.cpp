@@ -236,6 +236,22 @@ TEST_F(Commands, RenamingByTheCaption) {
     }
 }
 
+// F2 preselects the name without its extension, so that typing a new name
+// keeps it; the rest of the caption stays editable.
+TEST(Preselection, NameWithoutItsExtension) {
+    struct Case {
+        const char* caption;
+        bool folder;
+        int length;
+    } cases[] = {
+        {"foto.jpg", false, 4},        {"foto.jpg_", false, 4},     {"viaje.2019.mp4", false, 10},
+        {"LEEME", false, 5},           {"fotos.2019", true, 10},    {"a.", false, 1},
+        {".oculto", false, 7},         {"", false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreselectedLength(QString::fromUtf8(c.caption), c.folder), c.length) << c.caption;
+}
+
 TEST_F(Commands, AMarkedFileIsNotRenamedUntilTheMarkIsCleared) {
     s_.make("fotos/a.jpg");
     list("a.jpg");
