@@ -248,7 +248,10 @@ void TImageInfo::ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64
         else display = MakePrintable(std::move(display));
 
         if (group == TagGroup::Main && tag == kTagUserComment) {
-            std::string_view comment = AsText(raw.size() > 8 ? raw.subspan(8, raw.size() - 9) : raw.first(0));
+            // After the 8-byte character code. Writers differ at the end: some
+            // end the text with a zero, some (exiftool) do not. The trim below
+            // drops a final zero or blank and never a real last character.
+            std::string_view comment = AsText(raw.size() > 8 ? raw.subspan(8) : raw.first(0));
             comment = text::trimBlanksAndControls(comment);
             CommentText = Utf8(comment);
             // The comment is shown whole, but its control characters become "."

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exif_builder.h"
@@ -233,15 +234,19 @@ TEST(ExifReader, DirectoryCases)
         b.Add(0, TiffBuilder::Ascii(0x010F, "A"));
         cases.push_back({"unknown_tag_listed", b.Build(), -1, {"Unknown = 7", "Make = A"}, ""});
     }
-    {
+    // UserComment: a final zero or blank goes, a real last character stays
+    // (exiftool writes the text without a terminating zero).
+    for (const auto& [name, text, shown] : {
+             std::tuple{"user_comment_without_final_zero", std::string("ASCII\0\0\0hola", 12), "hola"},
+             std::tuple{"user_comment_final_zero", std::string("ASCII\0\0\0hola\0", 13), "hola"},
+             std::tuple{"user_comment_final_blanks", std::string("ASCII\0\0\0hola  ", 14), "hola"},
+             std::tuple{"user_comment_trimmed_both_ends", std::string("ASCII\0\0\0 Hello  X", 17), "Hello  X"},
+             std::tuple{"user_comment_stays_one_line", std::string("ASCII\0\0\0a\r\nFlash = On!", 22),
+                        "a..Flash = On!"},
+         }) {
         TiffBuilder b(false);
-        b.Add(0, TiffBuilder::Raw(0x9286, 7, 16, TextPayload(std::string("ASCII\0\0\0Hello  X", 16))));
-        cases.push_back({"user_comment_trimmed", b.Build(), -1, {"User Comment = Hello"}, ""});
-    }
-    {
-        TiffBuilder b(false);
-        b.Add(0, TiffBuilder::Raw(0x9286, 7, 22, TextPayload(std::string("ASCII\0\0\0a\r\nFlash = On!", 22))));
-        cases.push_back({"user_comment_stays_one_line", b.Build(), -1, {"User Comment = a..Flash = On"}, ""});
+        b.Add(0, TiffBuilder::Raw(0x9286, 7, static_cast<std::uint32_t>(text.size()), TextPayload(text)));
+        cases.push_back({name, b.Build(), -1, {std::string("User Comment = ") + shown}, ""});
     }
     {
         TiffBuilder b(false);

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fixture{"exif-exiv2-motorola-canon-makernote-iptc.jpg", true, false, nullptr, true,
                 {"Make = Canon", "Model = Canon EOS 5D", "Orientation = Normal", "Exposure Time = 1/200 sec",
                  "FNumber = F5.6", "Flash = Off, surpressed", "Shutter Speed Value = 0.0050 sec (1/200)",
-                 "Exif Version = \"0230\"", "User Comment = Holiday",
+                 "Exif Version = \"0230\"", "User Comment = Holiday  x",
                  "GPSLatitude = 33 Degrees 52 Minutes 14 Seconds", "GPSLongitude = 151 Degrees 12 Minutes 36 Seconds",
                  "GPSTime Stamp = 7:30:0"}}),
     [](const auto& info) { return std::to_string(info.index) + (info.param.bigEndian ? "_motorola" : "_intel"); });
