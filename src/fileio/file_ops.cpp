@@ -1,12 +1,16 @@
 #include "fileio/file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
+#include <unordered_map>
 #include <system_error>
 #include <thread>
 #include <cstdio>
@@ -150,10 +154,57 @@ bool IsTemporaryName(std::string_view name)
     return !name.empty() && name.front() == '.' && name.find(kTempMarker) != std::string_view::npos;
 }
 
+std::size_t RemoveLeftovers(const std::string& folder, std::int64_t before)
+{
+    const int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    DIR* dir = fdopendir(dirFd);
+    if (dir == nullptr) {
+        close(dirFd);
+        return 0;
+    }
+    const uid_t me = geteuid();
+    std::size_t removed = 0;
+    while (const dirent* e = readdir(dir)) {
+        if (!IsTemporaryName(e->d_name)) continue;
+        struct stat st {};
+        if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != me || st.st_mtime >= before) continue;
+        if (unlinkat(dirFd, e->d_name, 0) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+
+namespace {
+
+// RemoveLeftovers for a folder about to be written into, at most once an
+// hour per folder in this process: a folder of many files written one after
+// another is read once, not once per file.
+void TidyFolder(const std::string& folder)
+{
+    constexpr auto kAgain = std::chrono::hours(1);
+    constexpr std::size_t kRemembered = 1024;
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::chrono::steady_clock::time_point> tidied;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (const auto it = tidied.find(folder); it != tidied.end() && now - it->second < kAgain) return;
+        if (tidied.size() >= kRemembered) tidied.clear();
+        tidied[folder] = now;
+    }
+    const auto wall = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    RemoveLeftovers(folder, static_cast<std::int64_t>(wall) - kLeftoverAgeSeconds);
+}
+
+} // namespace
+
 AtomicWriter::AtomicWriter(std::string finalPath, mode_t finalMode, std::optional<Ownership> owner)
     : finalPath_(std::move(finalPath)), finalMode_(finalMode & 07777), owner_(owner)
 {
     const std::string folder = FolderOf(finalPath_);
+    TidyFolder(folder);
     const std::string name = NameOf(finalPath_).substr(0, kTempNameKeep);
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device rd;

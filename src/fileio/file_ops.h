@@ -81,6 +81,17 @@ std::string NameOf(std::string_view path);
 inline constexpr std::string_view kTempMarker = ".telvarin-part-";
 bool IsTemporaryName(std::string_view name);
 
+// A writer killed before its Commit (a copy across file systems, say) leaves
+// its temporary file behind. RemoveLeftovers removes such leftovers of ours
+// from `folder`: temporary names (IsTemporaryName) of regular files owned by
+// this process's user and last written before `before` (seconds since the
+// epoch). Links, folders and other users' files are left alone. Returns how
+// many went; never throws. AtomicWriter runs it, with an age of
+// kLeftoverAgeSeconds, on the folder it writes into (at most once an hour per
+// folder), so the next command that writes there tidies up.
+inline constexpr std::int64_t kLeftoverAgeSeconds = 24 * 60 * 60;
+std::size_t RemoveLeftovers(const std::string& folder, std::int64_t before);
+
 // Owner and group for a new file: those of the file it comes from or
 // replaces, so that writing as root does not take a user's file away.
 struct Ownership {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "files/default_folder.h"
 #include "files/file_transfer.h"
@@ -153,6 +156,51 @@ TEST(CopyNoReplace, AFullDiskLeavesNothingBehind) {
     EXPECT_EQ(MoveNoReplace(s.path("big.mp4"), small.folder() + "big.mp4", MarkedSource::Refuse), ENOSPC);
     EXPECT_EQ(Scratch::namesIn(small.folder()), QStringList());
     EXPECT_EQ(s.read("big.mp4").size(), 2 << 20);
+}
+
+// A copy killed half-way leaves its hidden temporary file beside the target.
+// The next command that writes into that folder removes such leftovers of
+// ours once they are a day old, and nothing else.
+TEST(CopyNoReplace, TidiesLeftoversOfKilledCopies) {
+    Scratch s;
+    s.make("foto.jpg", "plain");
+    const bool root = ::geteuid() == 0;
+    struct Leftover {
+        const char* name;
+        int ageHours;
+        bool otherOwner;
+        bool removed;
+    } leftovers[] = {
+        {".foto.jpg.telvarin-part-a1b2c3d4", 48, false, true},
+        {".video.mp4.telvarin-part-zz", 25, false, true},
+        {".foto.jpg.telvarin-part-fresh000", 2, false, false},   // a copy may still be writing it
+        {".foto.jpg.telvarin-part-others00", 48, true, false},   // another user's
+        {"foto.jpg.telvarin-part-visible0", 48, false, false},   // not hidden: no name of ours
+        {".foto.jpg.backup", 48, false, false},
+    };
+    for (const Leftover& l : leftovers) {
+        if (l.otherOwner && !root) continue;
+        s.make(QStringLiteral("dest/") + l.name, "part");
+        const QByteArray path = Scratch::bytes(s.path(QStringLiteral("dest/") + l.name));
+        if (l.otherOwner) {
+            ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        }
+        timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= l.ageHours * 3600;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    }
+    // An old link carrying the marker is no file of ours either.
+    ASSERT_EQ(::symlink("foto.jpg", Scratch::bytes(s.path("dest/.enlace.telvarin-part-11111111")).constData()), 0);
+
+    ASSERT_EQ(CopyNoReplace(s.path("foto.jpg"), s.path("dest/foto.jpg")), 0);
+    for (const Leftover& l : leftovers) {
+        if (l.otherOwner && !root) continue;
+        EXPECT_EQ(s.exists(QStringLiteral("dest/") + l.name), !l.removed) << l.name;
+    }
+    EXPECT_TRUE(s.exists("dest/.enlace.telvarin-part-11111111"));
+    EXPECT_EQ(s.read("dest/foto.jpg"), "plain");
 }
 
 TEST(RenameAndDelete, RefuseMarkedEntriesAndTakenNames) {
