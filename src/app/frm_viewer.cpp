@@ -350,7 +350,7 @@ public:
     void setListPainting(bool on) override { w_.lvArchivos->setUpdatesEnabled(on); }
     void repaintList() override { w_.lvArchivos->viewport()->update(); }
     void showProgress(int percent) override {
-        w_.lblStatusBar->setText(percent < 0 ? QString() : QStringLiteral("%1%").arg(percent));
+        w_.lblStatusBar->setText(QStringLiteral("%1%").arg(percent));
         w_.lblStatusBar->repaint();
     }
     QString desktopFolder() const override {

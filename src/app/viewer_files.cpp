@@ -43,6 +43,10 @@ void FilesAdapter::setStatus(const QString& text) {
     window_.setStatus(text);
 }
 
+QString FilesAdapter::statusText() const {
+    return window_.statusText();
+}
+
 void FilesAdapter::showProgress(int percent) {
     window_.showProgress(percent);
 }

@@ -25,6 +25,7 @@ public:
     bool confirm(const QString& text, files::DefaultAnswer defaultAnswer) override;
     std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& preset) override;
     void setStatus(const QString& text) override;
+    QString statusText() const override;
     void showProgress(int percent) override;
     void showCopyMode(bool copyMode, const QString& folderDefault) override;
     void beginCaptionEdit() override;

@@ -193,7 +193,7 @@ public:
     // draws its rows again (the red of the marked files).
     virtual void setListPainting(bool on) = 0;
     virtual void repaintList() = 0;
-    // A long copy's percentage on the status line, drawn at once; -1 ends it.
+    // A long copy's percentage on the status line, drawn at once.
     virtual void showProgress(int percent) = 0;
     // The user's desktop folder (no trailing "/").
     virtual QString desktopFolder() const = 0;

@@ -1,7 +1,7 @@
 #include "files/file_commands.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+
 #include <algorithm>
 #include <utility>
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include "files/default_folder.h"
 #include "files/file_transfer.h"
 #include "files/files_ports.h"
+#include "files/progress_meter.h"
 #include "files/renumber.h"
 #include "platform/file_attributes.h"
 #include "platform/native_path.h"
@@ -19,39 +20,6 @@
 namespace telvarin::files {
 namespace {
 
-// A copy shows its progress only once it has taken this long, and then at
-// most this often: a picture copies before anything is drawn.
-constexpr qint64 kProgressDelayMs = 400;
-constexpr qint64 kProgressStepMs = 100;
-
-class ProgressMeter {
-public:
-    explicit ProgressMeter(FilesPorts& ports) : ports_(ports) { clock_.start(); }
-    ~ProgressMeter() {
-        if (shown_) ports_.showProgress(-1);
-    }
-    ProgressMeter(const ProgressMeter&) = delete;
-    ProgressMeter& operator=(const ProgressMeter&) = delete;
-
-    Progress callback() {
-        return [this](qint64 done, qint64 total) { report(done, total); };
-    }
-
-private:
-    void report(qint64 done, qint64 total) {
-        const qint64 now = clock_.elapsed();
-        if (total <= 0 || now < kProgressDelayMs || (shown_ && now - last_ < kProgressStepMs)) return;
-        last_ = now;
-        shown_ = true;
-        ports_.showProgress(static_cast<int>(std::min<qint64>(100, done * 100 / total)));
-    }
-
-    FilesPorts& ports_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    bool shown_ = false;
-};
-
 // A text of the constants above in the user's language.
 QString text(const char* spanish) {
     return QCoreApplication::translate("files", spanish);
@@ -59,23 +27,36 @@ QString text(const char* spanish) {
 
 } // namespace
 
-// A folder-wide command's frame: selectionLocked set and repainting
-// suspended while it lives, both restored however it ends.
-class FileCommands::Painting {
+// A folder-wide command's frame: selectionLocked set, repainting suspended
+// and re-listings held back while it lives, all restored however it ends. It
+// keeps the folder and the names listed when it began: the command goes by
+// those, never by rows that a re-listing could have moved.
+class FileCommands::Walk {
 public:
-    explicit Painting(FileCommands& c) : c_(c) {
+    explicit Walk(FileCommands& c) : c_(c), folder_(c.browser_.currentFolder) {
+        for (int row = 0; row < c_.ports_.entryCount(); ++row) {
+            names_ << c_.ports_.entryCaption(row);
+            folders_.push_back(c_.ports_.entryIsFolder(row));
+        }
         c_.browser_.selectionLocked = true;
-        c_.ports_.setListPainting(false);
+        c_.ports_.setFolderWalk(true);
     }
-    ~Painting() {
-        c_.ports_.setListPainting(true);
+    ~Walk() {
+        c_.ports_.setFolderWalk(false);
         c_.browser_.selectionLocked = false;
     }
-    Painting(const Painting&) = delete;
-    Painting& operator=(const Painting&) = delete;
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    const QString& folder() const { return folder_; }
+    const QStringList& names() const { return names_; }
+    bool isFolder(qsizetype i) const { return folders_[static_cast<std::size_t>(i)]; }
 
 private:
     FileCommands& c_;
+    QString folder_;
+    QStringList names_;
+    std::vector<bool> folders_;
 };
 
 FileCommands::FileCommands(FilesState& files, BrowserState& browser, FilesPorts& ports, TrashOwner trash)

@@ -26,9 +26,10 @@ public:
     virtual bool confirm(const QString& text, DefaultAnswer defaultAnswer) = 0;
     // A one-line input box; nothing when cancelled.
     virtual std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& preset) = 0;
-    // The status line (replacing what it showed).
+    // The status line: replaced, and read.
     virtual void setStatus(const QString& text) = 0;
-    // A long copy's progress in percent, shown at once; -1: it ended.
+    virtual QString statusText() const = 0;
+    // A long copy's progress in percent on the status line, drawn at once.
     virtual void showProgress(int percent) = 0;
     // The copy button's hint and the two mode items' check marks, for this
     // mode and default folder.

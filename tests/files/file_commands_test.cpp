@@ -8,6 +8,7 @@
 
 #include "files/file_commands.h"
 #include "files/file_transfer.h"
+#include "files/progress_meter.h"
 #include "files_test_support.h"
 #include "state/browser_state.h"
 #include "state/files_state.h"
@@ -198,6 +199,27 @@ TEST_F(Commands, MarkedEntriesMoveTogetherExceptOntoTakenNames) {
     EXPECT_EQ(ports_.selected, 1);
     EXPECT_TRUE(ports_.errors.isEmpty()) << "no message";
     EXPECT_FALSE(browser_.selectionLocked);
+}
+
+// A long copy's percentage takes the status line while it runs; afterwards
+// the line says again what it said before.
+TEST(CopyProgress, RestoresTheStatusLine) {
+    FakePorts ports;
+    ports.status = "Imagen (640x480) 120k";
+    {
+        ProgressMeter meter(ports, 0, 0);
+        const Progress progress = meter.callback();
+        progress(10, 100);
+        EXPECT_EQ(ports.status, "10%");
+        progress(100, 100);
+        EXPECT_EQ(ports.status, "100%");
+    }
+    EXPECT_EQ(ports.status, "Imagen (640x480) 120k");
+    {
+        ProgressMeter quick(ports);  // a picture copies before anything is drawn
+        quick.callback()(100, 100);
+    }
+    EXPECT_EQ(ports.status, "Imagen (640x480) 120k") << "nothing shown, nothing to restore";
 }
 
 // ---- rename ---------------------------------------------------------------

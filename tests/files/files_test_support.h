@@ -143,7 +143,8 @@ public:
         return answer;
     }
     void setStatus(const QString& t) override { status = t; }
-    void showProgress(int) override {}
+    QString statusText() const override { return status; }
+    void showProgress(int percent) override { status = QStringLiteral("%1%").arg(percent); }
     void showCopyMode(bool copyMode, const QString& folder) override {
         shownMode = copyMode;
         shownFolder = folder;
