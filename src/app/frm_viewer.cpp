@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMouseEvent>
@@ -52,6 +51,7 @@
 #include "crypto/commands/forms/frm_cambiar_password.h"
 #include "platform/native_path.h"
 #include "platform/desktop/desktop_icon_provider.h"
+#include "platform/desktop/folder_chooser.h"
 #include "platform/desktop/lazy_media_player.h"
 #include "platform/desktop/tray_icon.h"
 
@@ -241,13 +241,8 @@ public:
     }
 
     std::optional<QString> chooseFolder(const QString& title) override {
-        QFileDialog dialog(&w_, title);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly, false);
-        if (!w_.viewer_->state().browser.currentFolder.isEmpty())
-            dialog.setDirectory(platform::displayText(w_.viewer_->state().browser.currentFolder));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().first();
+        const QString& current = w_.viewer_->state().browser.currentFolder;
+        return platform::ChooseFileOrFolder(&w_, title, current.isEmpty() ? QString() : platform::displayText(current));
     }
 
     browser::BannerLabel* bannerLabel() override { return w_.bannerLabel(); }

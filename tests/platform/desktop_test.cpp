@@ -3,18 +3,24 @@
 #include <cmath>
 
 #include <QDataStream>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/desktop/desktop_icon_provider.h"
+#include "platform/desktop/folder_chooser.h"
 #include "platform/desktop/qt_media_player.h"
 
 namespace {
@@ -246,6 +252,35 @@ TEST(MediaPlayer, NullPlayerHoldsProperties) {
     EXPECT_TRUE(p.stretchToFit());
     EXPECT_EQ(p.playState(), kPlayUndefined);
     EXPECT_EQ(p.widget(), nullptr);
+}
+
+// The folder browser chooses a file as well as a folder: a file opens with its
+// folder listed, as the folder chooser of the browser promises.
+TEST(FolderChooser, TakesAFileOrAFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile f(dir.path() + "/c.jpg");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QDir(dir.path()).mkdir("sub");
+    for (const QString& typed : {QStringLiteral("c.jpg"), QStringLiteral("sub")}) {
+        SCOPED_TRACE(typed.toStdString());
+        bool clicked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d || clicked) return;
+            clicked = true;
+            d->findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+            QTimer::singleShot(500, d, [d] { d->reject(); });  // not taken: end the test, not hang
+        });
+        poll.start(20);
+        const auto chosen = ChooseFileOrFolder(nullptr, "Elegir", dir.path());
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, dir.path() + "/" + typed);
+    }
 }
 
 } // namespace
