@@ -147,6 +147,7 @@ public:
         p.width = client.width();
         p.height = client.height();
         p.splitterWidth = w_.splitterWidth_;
+        p.maximized = w_.isMaximized();
         return p;
     }
 
@@ -156,6 +157,9 @@ public:
         w_.splitterWidth_ = std::max(p.splitterWidth, kMinListSideWidth);
         const int handle = w_.Splitter->handleWidth();
         w_.Splitter->setSizes({std::max(1, p.width - 2 - handle - w_.splitterWidth_), w_.splitterWidth_});
+        // Shown maximised once it is shown; the rectangle above is the one it
+        // comes back to.
+        if (p.maximized) w_.setWindowState(w_.windowState() | Qt::WindowMaximized);
     }
 
     QList<QRect> availableScreenAreas() const override {
@@ -489,17 +493,27 @@ bool TfrmViewer::eventFilter(QObject* watched, QEvent* e) {
     // (The filter sees the panel's events while the list is still being built.)
     if (thumbnailRowsTimer_ && e->type() == QEvent::Resize && watched == lvArchivos->viewport())
         thumbnailRowsTimer_->start();
+    if (watched == Splitter->handle(1)) {
+        if (e->type() == QEvent::MouseButtonPress) splitterDragged_ = true;
+        else if (e->type() == QEvent::MouseButtonRelease) splitterDragged_ = false;
+    }
     if (watched == Panel && e->type() == QEvent::Resize) {
         layoutPanel();
-        if (viewer_) viewer_->FormResize();
+        if (viewer_ && !splitterDragged_) viewer_->FormResize();
     }
     if (e->type() == QEvent::Wheel && (watched == Panel || watched == Imagen)) {
         auto* w = static_cast<QWheelEvent*>(e);
         const QPoint inArea = Panel->mapFromGlobal(w->globalPosition().toPoint());
         if (viewer_->FormMouseWheel(w->angleDelta().y(), inArea)) return true;
     }
-    if (watched == Panel && e->type() == QEvent::MouseButtonRelease)
-        viewer_->PanelMouseUp(static_cast<QMouseEvent*>(e)->button());
+    if (watched == Panel && e->type() == QEvent::MouseButtonRelease) {
+        // A click that the player let through (on the video itself) is no
+        // click on the area around the picture: it leaves nothing.
+        const auto* m = static_cast<QMouseEvent*>(e);
+        const QWidget* hit = Panel->childAt(m->position().toPoint());
+        const bool onPlayer = pnlWMP->isVisible() && hit && (hit == pnlWMP || pnlWMP->isAncestorOf(hit));
+        if (!onPlayer) viewer_->PanelMouseUp(m->button());
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         // Keys the caption editor leaves (F-keys) come up to the list: while

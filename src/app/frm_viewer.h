@@ -143,6 +143,9 @@ private:
 
     platform::TrayIcon* trayIcon_ = nullptr;
     int splitterWidth_ = kDesignSplitterWidth;
+    // The splitter's handle is being dragged: the picture area changes size,
+    // but only a change of the window's own size re-fits the picture.
+    bool splitterDragged_ = false;
     QList<crypto::TFrmAskUnPassword*> openPrompts_;  // closed with "aborted" when the window hides
     // Declared before the controller, which drives them until it is gone.
     std::unique_ptr<platform::MediaPlayer> player_;

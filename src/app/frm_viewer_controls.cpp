@@ -68,6 +68,7 @@ void TfrmViewer::buildControls() {
     Splitter->setStretchFactor(0, 1);
     Splitter->setStretchFactor(1, 0);
     connect(Splitter, &QSplitter::splitterMoved, this, [this] { splitterWidth_ = pnlRightContainer->width(); });
+    Splitter->handle(1)->installEventFilter(this);
     buildNonVisual();
 }
 

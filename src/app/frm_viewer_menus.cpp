@@ -3,6 +3,7 @@
 // controller's commands.
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -51,6 +52,7 @@ using browser::Command;
 
 void TfrmViewer::buildMenus() {
     std::map<std::string, QMenu*> submenus;
+    std::map<std::string, QActionGroup*> groups;
     for (const MenuItemSpec& item : MenuItems()) {
         QMenu* menu = item.menu == PopupKind::Options   ? PopupMenu
                       : item.menu == PopupKind::Encrypt ? PopupEncryptMenu
@@ -68,6 +70,18 @@ void TfrmViewer::buildMenus() {
             QAction* a = menu->addAction(caption);
             a->setObjectName(QLatin1String(item.name));
             a->setCheckable(item.checkable);
+            if (item.radioGroup) {
+                // Drawn as radio items. Optional exclusion: like any other
+                // item, a click's own toggle is undone below and the
+                // controller sets the marks, one of the group at a time.
+                QActionGroup*& group = groups[item.radioGroup];
+                if (!group) {
+                    group = new QActionGroup(this);
+                    group->setObjectName(QLatin1String(item.radioGroup));
+                    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+                }
+                group->addAction(a);
+            }
             // The shortcut is only a label: keys act through the key map, once.
             // A check mark is the controller's to set: the toolkit's own
             // toggle is undone before the command runs.

@@ -24,6 +24,9 @@ struct MenuItemSpec {
     bool checkable;
     bool separatorAfter;
     const char* submenuOf = nullptr;  // the parent item's name for a sub-menu item
+    // Items that name the same group are one radio group: choices of which
+    // one holds (each still checkable, and its mark still the controller's).
+    const char* radioGroup = nullptr;
 };
 
 std::span<const MenuItemSpec> MenuItems();

@@ -127,6 +127,7 @@ LoadedSettings LoadSettings(const platform::ValueStore& s, ViewerState& vs, cons
     p.height = readInt(s, placementKey("Height", n), kDesignClientHeight);
     p.width = readInt(s, placementKey("Width", n), kDesignClientWidth);
     p.splitterWidth = readInt(s, placementKey("SplitterWidth", n), kDesignSplitterWidth);
+    p.maximized = readBool(s, placementKey("Maximized", n), false);
 
     fi.folderDefault = readText(s, QStringLiteral("FolderDefault"), ctx.homeFolder);
 
@@ -172,6 +173,7 @@ void SaveSettings(platform::ValueStore& s, const ViewerState& vs, const WindowSn
     s.write(placementKey("Height", n), QString::number(w.placement.height));
     s.write(placementKey("Width", n), QString::number(w.placement.width));
     s.write(placementKey("SplitterWidth", n), QString::number(w.placement.splitterWidth));
+    s.write(placementKey("Maximized", n), boolText(w.placement.maximized));
     s.write(QStringLiteral("Path"), br.currentFolder);
     s.write(QStringLiteral("AutoHide"), boolText(sh.autoHide));
     s.write(QStringLiteral("AutoAjustar"), boolText(vs.view.autoAjustar));

@@ -40,13 +40,16 @@ inline constexpr int kReachableFallback = 100;
 // Placement of the main window, pixels in the desktop's coordinates. top/left:
 // the frame's corner; width/height: the client area (the frame is the window
 // manager's and unknown before the window is shown); splitterWidth: width of
-// the list side.
+// the list side. The rectangle is the normal one also while the window is
+// maximised, which `maximized` tells (the key "Maximized.<monitors>", a key
+// of this program's own).
 struct WindowPlacement {
     int top = kDesignTop;
     int left = kDesignLeft;
     int height = kDesignClientHeight;
     int width = kDesignClientWidth;
     int splitterWidth = kDesignSplitterWidth;
+    bool maximized = false;
 };
 
 // What LoadSettings needs to know besides the store.

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QImage>
 #include <QListView>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -18,12 +20,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "app/folder_progress.h"
 #include "app/frm_viewer.h"
 #include "app/menus.h"
+#include "viewer/widgets/picture_widget.h"
 
 namespace {
 
@@ -231,6 +235,90 @@ TEST_F(ViewerWindow, EveryMenuItemButtonAndKeyGivesItsCommandOnce) {
     w.viewer().watchCommands({});
     w.viewer().execute(Command::Escape);
     EXPECT_FALSE(full->isVisible());
+}
+
+// Dragging the splitter changes the picture area's size but does not fit the
+// picture again (its zoom and pan stay); a change of the window's size does.
+TEST_F(ViewerWindow, OnlyAWindowResizeFitsThePictureAgain) {
+    QImage picture(1200, 900, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(root_ + "fotos/grande.jpg", "JPEG"));
+    start_.args = {root_ + "fotos/grande.jpg"};
+    TfrmViewer w(start_);
+    w.viewer().opener().settleWorker();
+    QCoreApplication::processEvents();
+    const QRect fitted = w.Imagen->geometry();
+    ASSERT_GT(fitted.width(), 1);
+
+    QWidget* handle = w.Splitter->handle(1);
+    const int panelBefore = w.Panel->width();
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, handle->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    mouse(QEvent::MouseButtonPress, {1, 20}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {-120, 20}, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {-120, 20}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_LT(w.Panel->width(), panelBefore) << "the handle was dragged";
+    EXPECT_EQ(w.Imagen->geometry(), fitted) << "not fitted again";
+
+    w.resize(w.width() + 80, w.height() + 60);
+    QCoreApplication::processEvents();
+    EXPECT_NE(w.Imagen->geometry(), fitted) << "fitted to the window's new size";
+}
+
+// In full screen a click on the playing video is the player's: full screen
+// stays. A click on the black area around the picture still leaves it.
+TEST_F(ViewerWindow, ClickOnTheVideoKeepsFullScreen) {
+    start_.args = {root_ + "fotos/f05.jpg"};
+    TfrmViewer w(start_);
+    w.viewer().execute(browser::Command::FullScreenOn);
+    ASSERT_TRUE(w.viewer().state().view.fullScreen);
+    w.pnlWMP->show();
+    QTest::mouseClick(w.pnlWMP, Qt::LeftButton, {}, w.pnlWMP->rect().center());
+    EXPECT_TRUE(w.viewer().state().view.fullScreen) << "a click on the video";
+    w.pnlWMP->hide();
+    QTest::mouseClick(w.Panel, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(w.viewer().state().view.fullScreen) << "a click beside the picture";
+}
+
+// A window closed maximised opens maximised at the next start, and its
+// normal rectangle is kept for when it is restored.
+TEST_F(ViewerWindow, MaximisedStateIsRemembered) {
+    QDir().mkpath(root_ + "cfg");
+    {
+        QFile f(start_.settingsPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[QWXSettings]\nMaximized.1=1\nWidth.1=640\nHeight.1=400\n");
+    }
+    start_.args = {root_ + "fotos/f05.jpg"};
+    {
+        TfrmViewer w(start_);
+        EXPECT_TRUE(w.isMaximized());
+        w.viewer().Shutdown();
+    }
+    QFile f(start_.settingsPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    EXPECT_TRUE(saved.contains("\nMaximized.1=1\n")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\nWidth.1=640\n")) << "the normal size, not the maximised one";
+}
+
+// Copy and move mode are one radio group: the one chosen is marked, the
+// other is not.
+TEST_F(ViewerWindow, CopyAndMoveModeAreOneRadioGroup) {
+    start_.args = {root_ + "fotos/f05.jpg"};
+    TfrmViewer w(start_);
+    QActionGroup* group = w.mnuCopyMode->actionGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(w.mnuMoveMode->actionGroup(), group);
+    EXPECT_TRUE(group->isExclusive()) << "drawn as radio items";
+    for (QAction* chosen : {w.mnuMoveMode, w.mnuCopyMode, w.mnuCopyMode}) {
+        chosen->trigger();
+        EXPECT_TRUE(chosen->isChecked()) << chosen->objectName().toStdString();
+        EXPECT_EQ(group->checkedAction(), chosen);
+        EXPECT_NE(w.mnuCopyMode->isChecked(), w.mnuMoveMode->isChecked());
+    }
 }
 
 // F2 opens the caption editor with the name preselected without its

@@ -189,27 +189,30 @@ TEST(Settings, TrailingCommaOfTheExtensionListIsKept) {
 TEST(Settings, PlacementKeysArePerMonitorCount) {
     MapStore store;
     store.values = {{"Top.1", "10"}, {"Left.1", "20"}, {"Height.1", "300"}, {"Width.1", "400"},
-                    {"SplitterWidth.1", "222"}};
+                    {"SplitterWidth.1", "222"}, {"Maximized.1", "1"}};
     ViewerState st;
     st.shell.monitorCount = 2;
     const auto two = LoadSettings(store, st, context());
     EXPECT_EQ(two.placement.top, 247) << "a new monitor count starts at the designed placement";
     EXPECT_EQ(two.placement.splitterWidth, 150);
+    EXPECT_FALSE(two.placement.maximized);
 
     WindowSnapshot w;
-    w.placement = {30, 40, 500, 600, 180};
+    w.placement = {30, 40, 500, 600, 180, false};
     SaveSettings(store, st, w, "3.9.0.13");
     EXPECT_EQ(store.values["Top.2"], "30");
     EXPECT_EQ(store.values["Left.2"], "40");
     EXPECT_EQ(store.values["Height.2"], "500");
     EXPECT_EQ(store.values["Width.2"], "600");
     EXPECT_EQ(store.values["SplitterWidth.2"], "180");
+    EXPECT_EQ(store.values["Maximized.2"], "0");
     EXPECT_EQ(store.values["Top.1"], "10") << "the other desk's placement is kept";
 
     st.shell.monitorCount = 1;
     const auto one = LoadSettings(store, st, context());
     EXPECT_EQ(one.placement.top, 10);
     EXPECT_EQ(one.placement.splitterWidth, 222);
+    EXPECT_TRUE(one.placement.maximized) << "the maximised state is remembered with the placement";
 }
 
 struct FileCase {
@@ -257,7 +260,7 @@ TEST(SaveSettings, WritesEveryKeyInOrder) {
     w.selectedName = QStringLiteral("x.jpg");
     w.exifInPicture = false;
     SaveSettings(store, st, w, QStringLiteral("3.9.0.13"));
-    const QStringList expected = {"Top.1", "Left.1", "Height.1", "Width.1", "SplitterWidth.1", "Path",
+    const QStringList expected = {"Top.1", "Left.1", "Height.1", "Width.1", "SplitterWidth.1", "Maximized.1", "Path",
                                   "AutoHide", "AutoAjustar", "ContinueNextFolder", "SmartOrder",
                                   "FolderDefault", "BookMarksList", "File", "CopyMode", "ModeVexingCursor",
                                   "EXIFinPicture", "ShrinkToMySize", "IgnorateFileEXT", "ASK_INSTALL",
