@@ -169,6 +169,7 @@ void Viewer::Start() {
     state_.crypto.tempFilesPending = true;
     TimGarbageCollector->start();
     startVideoServices();
+    startDone_ = true;
 }
 
 void Viewer::SetThumbnailView(bool on) {

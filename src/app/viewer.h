@@ -398,6 +398,7 @@ private:
     std::unique_ptr<crypto::ChangePasswordCommand> changePassword_;
     platform::MediaPlayer* player_ = nullptr;
     bool started_ = false;
+    bool startDone_ = false;  // Start() has returned (the window is up when it shows)
     bool shutDown_ = false;
     bool ending_ = false;              // the event loop has stopped: hand-overs are kept, not handled
     std::vector<QByteArray> unhandledHandovers_;

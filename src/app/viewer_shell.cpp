@@ -26,10 +26,14 @@ InstallRequest Viewer::installRequest(bool encryptedOnly) const {
 }
 
 void Viewer::CheckInstallation() {
-    // The offer waits for a dialog already open (the password prompt of an
-    // encrypted file opened at start): shown over it, it would stand in front
-    // of the prompt that holds the keyboard, and answer nothing.
-    if (window_.modalDialogShown()) {
+    // The offer waits for the start to finish: a video opened at start waits
+    // inside it for its selection to settle and for the media libraries
+    // (the event loop runs there), and the offer shown from inside that wait
+    // stood there undrawn, with the window not shown yet behind it. It also
+    // waits for a dialog already open (the password prompt of an encrypted
+    // file opened at start): shown over it, it would stand in front of the
+    // prompt that holds the keyboard, and answer nothing.
+    if (!startDone_ || window_.modalDialogShown()) {
         QTimer::singleShot(kOfferRetryMs, this, [this] { CheckInstallation(); });
         return;
     }

@@ -54,9 +54,14 @@ public:
     ~MediaPlayer() override = default;
 
     // Gets ready to open a medium soon: a player made on first use loads its
-    // libraries now (a few hundred milliseconds, once), so that they are not
-    // loaded while the user waits for the first frame.
+    // media libraries now, so that they are not loaded while the user waits
+    // for the first frame. That takes a few hundred milliseconds, and seconds
+    // the first time on an account (GStreamer builds its plug-in registry):
+    // the slow part runs on a thread of its own, and prepared() is emitted on
+    // this thread once ready() is true. Until then nothing else may be asked
+    // of the player (it would wait for the libraries on this thread).
     virtual void prepare() {}
+    virtual bool ready() const { return true; }
 
     // The medium's path. Setting a path opens it asynchronously (open-state
     // events follow, 13 when ready); setting it empty unloads.
@@ -123,6 +128,8 @@ signals:
     void statusChange();
     // keyCode: the toolkit's key code; shift: KeyShift bits.
     void keyDown(int keyCode, int shift);
+    // prepare() is done: ready() is true.
+    void prepared();
 
 private:
     QString url_;

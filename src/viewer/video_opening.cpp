@@ -85,23 +85,35 @@ void VideoOpener::OpenVideo() {
     ShowWait(WaitMode::Settle);
     ports_.setStatus(QStringLiteral("Video"), false);
 
-    // The settle delay. A selection made meanwhile opens its entry inside
-    // this loop; this one resumes afterwards and gives way.
+    // The settle delay, and the media libraries: the first video of a run
+    // loads them while the selection settles (off this thread; the spinner
+    // is drawn first), and the opening goes on once both are done, which can
+    // take seconds on a fresh account. A selection made meanwhile opens its
+    // entry inside this loop; this one resumes afterwards and gives way.
     bool settled = true;
-    if (const qint64 left = kSettleMs - t0.elapsed(); left > 0) {
+    const qint64 left = kSettleMs - t0.elapsed();
+    if (left > 0 || (player_ && !player_->ready())) {
         QEventLoop settle;
         QTimer second;
         second.setSingleShot(true);
         second.setTimerType(Qt::PreciseTimer);
         settled = false;
-        connect(&second, &QTimer::timeout, &settle, [&] {
+        bool secondPassed = left <= 0;
+        const auto settleIfDone = [&] {
+            if (!secondPassed || (player_ && !player_->ready())) return;
             settled = true;
             settle.quit();
+        };
+        connect(&second, &QTimer::timeout, &settle, [&] {
+            secondPassed = true;
+            settleIfDone();
         });
-        second.start(static_cast<int>(left));
-        // The first video of a run loads the media libraries while the
-        // selection settles rather than after it; the spinner is drawn first.
-        if (player_) QTimer::singleShot(0, &settle, [this] { player_->prepare(); });
+        if (player_) {
+            connect(player_, &platform::MediaPlayer::prepared, &settle, settleIfDone);
+            QTimer::singleShot(0, &settle, [this] { player_->prepare(); });
+        }
+        if (!secondPassed) second.start(static_cast<int>(left));
+        else QTimer::singleShot(0, &settle, settleIfDone);
         settle.exec();  // also ends when the program is ending: then not settled
     }
     if (!settled || path.isEmpty() || selectedPath() != path || !ports_.windowVisible()) {

@@ -56,18 +56,37 @@ TEST_F(ViewerTest, StartUpErrorBoxComesFromTheEventLoop) {
     EXPECT_EQ(window_.errors, QStringList({"Parámetro: '" + root_ + "nada.jpg' inválido!"}));
 }
 
+// The desktop folders pointed at empty folders of the test while this lives:
+// nothing is registered there, so the offer to install is due.
+class NothingRegistered {
+public:
+    explicit NothingRegistered(const QString& root) {
+        for (Env& e : env_) {
+            e.old = qgetenv(e.name);
+            qputenv(e.name, QFile::encodeName(root + "desktop-" + e.name));
+        }
+    }
+    ~NothingRegistered() {
+        for (const Env& e : env_) {
+            if (e.old.isNull()) qunsetenv(e.name);
+            else qputenv(e.name, e.old);
+        }
+    }
+    NothingRegistered(const NothingRegistered&) = delete;
+    NothingRegistered& operator=(const NothingRegistered&) = delete;
+
+private:
+    struct Env {
+        const char* name;
+        QByteArray old;
+    } env_[3] = {{"XDG_DATA_HOME", {}}, {"XDG_CONFIG_HOME", {}}, {"XDG_DATA_DIRS", {}}};
+};
+
 // An encrypted file opened at start puts up its password prompt; the offer to
 // install, due from the same event loop, waits until no dialog is open rather
 // than standing in front of the prompt.
 TEST_F(ViewerTest, InstallOfferWaitsForAnOpenDialog) {
-    struct Env {
-        const char* name;
-        QByteArray old;
-    } env[] = {{"XDG_DATA_HOME", {}}, {"XDG_CONFIG_HOME", {}}, {"XDG_DATA_DIRS", {}}};
-    for (Env& e : env) {
-        e.old = qgetenv(e.name);
-        qputenv(e.name, QFile::encodeName(root_ + "desktop-" + e.name));  // nothing registered there
-    }
+    const NothingRegistered fresh(root_);
     window_.modalShown = true;
     auto v = started();
     settle();
@@ -76,10 +95,20 @@ TEST_F(ViewerTest, InstallOfferWaitsForAnOpenDialog) {
     window_.modalShown = false;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.offers.isEmpty(); }, 2000)) << "once it is closed";
     EXPECT_EQ(window_.offers.size(), 1);
-    for (const Env& e : env) {
-        if (e.old.isNull()) qunsetenv(e.name);
-        else qputenv(e.name, e.old);
-    }
+}
+
+// A video opened at start waits inside the start for its selection to settle
+// (the event loop runs there). The offer, due from the same loop, comes once
+// the start is over, in front of the window, never from inside that wait
+// before the window is up (where it stood undrawn while the media libraries
+// loaded on a fresh account).
+TEST_F(ViewerTest, InstallOfferComesAfterTheStart) {
+    const NothingRegistered fresh(root_);
+    touch(root_ + "videos/clip.avi");
+    start_.args = {root_ + "videos/clip.avi"};
+    auto v = started();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.offers.isEmpty(); }, 5000));
+    EXPECT_EQ(window_.offeredWithWindowShown, QList<bool>{true});
 }
 
 TEST_F(ViewerTest, HandOverVisitsAndSavesTheWayBack) {

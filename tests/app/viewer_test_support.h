@@ -148,6 +148,7 @@ public:
     // Install and settings.
     bool askOnceDialog(const QString& message, bool& dontAskAgain) override {
         offers << message;
+        offeredWithWindowShown << shown;
         dontAskAgain = offerDontAskAgain;
         return offerAnswer;
     }
@@ -225,6 +226,7 @@ public:
     std::optional<crypto::ChangePasswordEntry> changePasswordAnswer;
     int toolWindowsClosed = 0;
     QStringList offers;
+    QList<bool> offeredWithWindowShown;  // whether the window was up at each offer
     bool offerAnswer = false, offerDontAskAgain = false;
     bool modalShown = false;
     QList<int> settingsPages;

@@ -55,6 +55,12 @@ public:
         if (auto hook = std::exchange(onDevice, nullptr)) hook();
     }
     void prepare() override { ++prepares; }
+    bool ready() const override { return isReady; }
+    // The media libraries have loaded (off the user-interface thread).
+    void becomeReady() {
+        isReady = true;
+        emit prepared();
+    }
     int openState() const override { return open; }
     int playState() const override { return state; }
     // The player reports its open state.
@@ -79,6 +85,7 @@ public:
     int open = platform::kOpenUndefined;
     int plays = 0;
     int prepares = 0;
+    bool isReady = true;
     int width = 64, height = 48;
     QString duration = "0:01";
 };
@@ -217,6 +224,23 @@ TEST_F(Video, EndOfMediumPlaysAgain) {
     EXPECT_EQ(player_.plays, plays) << "not at once";
     QTest::qWait(300);
     EXPECT_EQ(player_.plays, plays + 1);
+}
+
+// The first video of a run waits for the media libraries, which load off the
+// user-interface thread (seconds on a fresh account): the event loop runs
+// meanwhile, and the medium is handed over once they are there.
+TEST_F(Video, FirstVideoWaitsForTheMediaLibrariesWithoutBlocking) {
+    player_.isReady = false;
+    QStringList urlsWhileLoading = {"<not looked at>"};
+    QTimer::singleShot(1500, v_.get(), [&] { urlsWhileLoading = player_.calls; });
+    QTimer::singleShot(1800, v_.get(), [&] { player_.becomeReady(); });
+    QElapsedTimer t;
+    t.start();
+    select("v1.avi");
+    EXPECT_GE(t.elapsed(), 1800) << "opened once the libraries were there";
+    EXPECT_EQ(urlsWhileLoading, QStringList()) << "the loop ran while they loaded, and nothing was asked of the player";
+    EXPECT_EQ(player_.prepares, 1);
+    EXPECT_EQ(player_.calls, QStringList{"url:" + folder_ + "v1.avi"});
 }
 
 // Down every half second through five videos: none opens until the last has

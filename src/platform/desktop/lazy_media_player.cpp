@@ -13,10 +13,16 @@ LazyMediaPlayer::LazyMediaPlayer(QWidget* parent) : container_(new QWidget(paren
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-LazyMediaPlayer::~LazyMediaPlayer() = default;
+LazyMediaPlayer::~LazyMediaPlayer() {
+    // The libraries' start cannot be interrupted; it ends on its own.
+    if (loader_.joinable()) loader_.join();
+}
 
 MediaPlayer& LazyMediaPlayer::real() {
     if (real_) return *real_;
+    // Asked for before the libraries were loaded off this thread: they load
+    // here (waiting for the loader when it runs).
+    if (loader_.joinable()) loader_.join();
     real_ = createMediaPlayer(container_);
     container_->layout()->addWidget(real_->widget());
     container_->setFocusProxy(real_->widget());
@@ -34,7 +40,19 @@ MediaPlayer& LazyMediaPlayer::real() {
 }
 
 void LazyMediaPlayer::prepare() {
-    real();
+    if (real_ || loader_.joinable()) return;
+    loader_ = std::thread([this] {
+        LoadMediaLibraries();
+        // Back on this object's thread: the player itself is made there.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (loader_.joinable()) loader_.join();
+                real();
+                emit prepared();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString LazyMediaPlayer::url() const {

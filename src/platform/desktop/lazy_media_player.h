@@ -9,6 +9,7 @@
 // the real player's video widget fills it once made.
 
 #include <memory>
+#include <thread>
 
 #include "platform/media_player.h"
 
@@ -25,7 +26,10 @@ public:
     // Whether the real player exists yet (tests, start-up figures).
     bool loaded() const { return real_ != nullptr; }
 
+    // Loads the media libraries on a thread of its own, then makes the real
+    // player (on this thread) and emits prepared().
     void prepare() override;
+    bool ready() const override { return real_ != nullptr; }
     QString url() const override;
     void setUrl(const QString& path) override;
     void setSourceDevice(const QString& path, std::unique_ptr<QIODevice> device) override;
@@ -58,6 +62,7 @@ private:
 
     QWidget* container_;
     std::unique_ptr<MediaPlayer> real_;
+    std::thread loader_;  // LoadMediaLibraries, started by prepare()
     NullMediaPlayer held_;  // the properties until the real player exists
 };
 

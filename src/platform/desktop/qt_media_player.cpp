@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLibrary>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -335,6 +336,16 @@ private:
 
 std::unique_ptr<MediaPlayer> createMediaPlayer(QWidget* parent) {
     return std::make_unique<QtMediaPlayer>(parent);
+}
+
+void LoadMediaLibraries() {
+    // Qt Multimedia's GStreamer back end starts GStreamer when its first
+    // player is made. Started here first, from the same library, the start
+    // there finds it done. A system without GStreamer has nothing to start:
+    // the player then fails as it would have anyway.
+    using InitCheck = int (*)(int* argc, char*** argv, void** error);
+    QLibrary gstreamer(QStringLiteral("gstreamer-1.0"), 0);
+    if (const auto init = reinterpret_cast<InitCheck>(gstreamer.resolve("gst_init_check"))) init(nullptr, nullptr, nullptr);
 }
 
 } // namespace telvarin::platform

@@ -12,4 +12,11 @@ namespace telvarin::platform {
 
 std::unique_ptr<MediaPlayer> createMediaPlayer(QWidget* parent);
 
+// Loads and starts the media libraries beneath Qt Multimedia (GStreamer, with
+// its plug-in registry, which it rebuilds when it is missing: seconds on a
+// fresh account). Any thread; what is already loaded costs nothing. The
+// player made afterwards (createMediaPlayer, user-interface thread) then finds
+// it done instead of doing it there.
+void LoadMediaLibraries();
+
 } // namespace telvarin::platform
