@@ -315,6 +315,10 @@ Are you sure?</translation>
         <source>Carpetas Afectadas: </source>
         <translation>Folders affected: </translation>
     </message>
+    <message>
+        <source>Los dos Password no coinciden. Vuelva a escribirlos.</source>
+        <translation>The two passwords do not match. Type them again.</translation>
+    </message>
 </context>
 <context>
     <name>editing</name>
@@ -628,6 +632,13 @@ Settings: $XDG_CONFIG_HOME/Telvarin.ini (by default ~/.config).
     </message>
 </context>
 <context>
+    <name>telvarin::FolderProgress</name>
+    <message>
+        <source>&amp;Cancelar</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+</context>
+<context>
     <name>telvarin::TFrmAsk</name>
     <message>
         <source>Información</source>
@@ -776,10 +787,6 @@ Settings: $XDG_CONFIG_HOME/Telvarin.ini (by default ~/.config).
 <context>
     <name>telvarin::TfrmViewer</name>
     <message>
-        <source>&amp;Cancelar</source>
-        <translation>&amp;Cancel</translation>
-    </message>
-    <message>
         <source>Cambiar AutoAjustar Solo para esta imagen (F11)</source>
         <translation>Switch fitting for this picture only (F11)</translation>
     </message>
@@ -867,6 +874,10 @@ Settings: $XDG_CONFIG_HOME/Telvarin.ini (by default ~/.config).
     <message>
         <source>No permitir Desencriptar</source>
         <translation>Do not allow decryption</translation>
+    </message>
+    <message>
+        <source>Confirmar</source>
+        <translation>Confirm</translation>
     </message>
 </context>
 <context>

@@ -21,7 +21,7 @@ FolderProgress::FolderProgress(const QString& windowTitle, const QString& title,
     bar = new QProgressBar(this);
     bar->setRange(0, std::max(0, total));
     bar->setValue(0);
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    btnCancelar = new QPushButton(tr("&Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     v->addWidget(lblTitle);
     v->addWidget(bar);
