@@ -76,6 +76,11 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
     connect(browser_.get(), &browser::FolderBrowser::selectionLost, this,
             [this] { opener_->lvArchivosSelectItem(-1, false); });
     connect(browser_.get(), &browser::FolderBrowser::walkEnded, this, [this] { walkEnded(); });
+    // A slideshow would move the selection under the walk (and list other
+    // folders): a folder-wide command ends it.
+    connect(browser_.get(), &browser::FolderBrowser::walkStarted, this, [this] {
+        if (slideshow_ && slideshow_->running()) slideshow_->stop();
+    });
     initVideo();
     nullPlayer_ = std::make_unique<platform::NullMediaPlayer>();
     setPlayer(nullptr);

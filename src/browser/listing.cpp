@@ -465,7 +465,7 @@ void FolderBrowser::clearSelection()
 
 void FolderBrowser::beginWalk()
 {
-    ++walks_;
+    if (walks_++ == 0) emit walkStarted();
 }
 
 void FolderBrowser::endWalk()

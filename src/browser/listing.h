@@ -140,8 +140,9 @@ public:
     void clearSelection();
 
     // A folder-wide command walks the list (browser/folder_walk.h): the list
-    // is locked while one runs, and whoever re-lists waits for walkEnded().
-    // Walks may nest; walkEnded() comes when the outermost one ends.
+    // is locked while one runs, and whoever re-lists or moves the selection
+    // on its own (a slideshow) waits for walkEnded() or stops at
+    // walkStarted(). Walks may nest; both signals come for the outermost one.
     void beginWalk();
     void endWalk();
     bool walking() const { return walks_ > 0; }
@@ -154,6 +155,7 @@ public:
 signals:
     void entrySelected(int row);
     void selectionLost();
+    void walkStarted();
     void walkEnded();
 
 private:

@@ -10,6 +10,7 @@
 #include <QImageReader>
 
 #include "app/viewer_messages.h"
+#include "browser/slideshow.h"
 #include "browser/listing.h"
 #include "crypto/container.h"
 #include "platform/native_path.h"
@@ -45,7 +46,7 @@ QString fileName(int i) {
     return QStringLiteral("f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
 }
 
-class FolderWalks : public ViewerTest, public ::testing::WithParamInterface<WalkCase> {
+class WalkFolder : public ViewerTest {
 protected:
     void SetUp() override {
         ViewerTest::SetUp();
@@ -76,6 +77,8 @@ protected:
 
     QString folder_;
 };
+
+class FolderWalks : public WalkFolder, public ::testing::WithParamInterface<WalkCase> {};
 
 TEST_P(FolderWalks, EveryEntryListedAtTheStartAndTheSelectionByName) {
     const WalkCase& c = GetParam();
@@ -123,6 +126,20 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"ShrinkFolderNothingSelected", Command::ShrinkFolderToMySize, false, false, "", "",
                  Effect::Shrunk}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+
+// A slideshow would move the selection under the walk, and list the next
+// folder at the end of this one: a folder-wide command ends it.
+TEST_F(WalkFolder, ASlideshowEndsWhenAFolderCommandStarts) {
+    start_.args = {folder_ + fileName(3)};
+    auto v = started();
+    v->state().crypto.folderPassword = crypto::Password::FromCp1252(kClave);
+    v->StartSlideshow();
+    ASSERT_TRUE(v->slideshow().running());
+    v->execute(Command::EncryptFolder);
+    EXPECT_FALSE(v->slideshow().running());
+    for (int i = 1; i <= kFiles; ++i) EXPECT_TRUE(done(i, Effect::Encrypted)) << fileName(i).toStdString();
+    EXPECT_EQ(v->folderBrowser().selectedCaption(), fileName(3) + '_');
+}
 
 // With no password remembered the first file's prompt comes first; the
 // progress box is begun only once a password is given, and never when the
