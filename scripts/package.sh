@@ -5,9 +5,10 @@
 #                                      AppStream metadata, and run lintian on it
 #                                      (an error fails the script)
 #   scripts/package.sh --install-test  also install it with apt-get into a fresh
-#                                      Debian 12 root made by debootstrap (as root,
-#                                      with network access to a Debian mirror) and
-#                                      run the three programs there
+#                                      Debian 12 root made by debootstrap (as root)
+#                                      and run the three programs there; the mirror
+#                                      and any proxy are this machine's own, read
+#                                      from its apt configuration
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -43,11 +44,33 @@ if [ "${1:-}" = "--install-test" ]; then
     command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap
     chroot_dir=$(mktemp -d /var/tmp/telvarin-debian12.XXXXXX)
     trap 'umount "$chroot_dir/proc" 2>/dev/null || true; rm -rf "$chroot_dir"' EXIT
-    debootstrap --variant=minbase bookworm "$chroot_dir" http://deb.debian.org/debian
+    # The machine's own Debian 12 mirror, as apt itself reads its sources
+    # (one-line and deb822 files alike), and its proxy when it has one.
+    # shellcheck disable=SC2016  # apt's own $(FIELD) placeholders, not the shell's
+    mirror=$(apt-get indextargets --format '$(TARGET_OF) $(RELEASE) $(REPO_URI)' |
+             awk '$1 == "deb" && $2 == "bookworm" { print $3; exit }')
+    if [ -z "$mirror" ]; then
+        echo "package.sh: no Debian 12 (bookworm) source in this machine's apt configuration" >&2
+        exit 1
+    fi
+    proxy=''
+    sproxy=''
+    eval "$(apt-config shell proxy Acquire::http::Proxy sproxy Acquire::https::Proxy)"
+    apt_proxy=()
+    if [ -n "$proxy" ]; then
+        export http_proxy=$proxy
+        apt_proxy+=(-o "Acquire::http::Proxy=$proxy")
+    fi
+    if [ -n "$sproxy" ]; then
+        export https_proxy=$sproxy
+        apt_proxy+=(-o "Acquire::https::Proxy=$sproxy")
+    fi
+    echo "package.sh: mirror $mirror${proxy:+, proxy $proxy}${sproxy:+, https proxy $sproxy}"
+    debootstrap --variant=minbase bookworm "$chroot_dir" "$mirror"
     cp "$deb" "$chroot_dir/tmp/"
     mount -t proc proc "$chroot_dir/proc"
-    chroot "$chroot_dir" apt-get update -qq
-    chroot "$chroot_dir" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "/tmp/$(basename "$deb")"
+    chroot "$chroot_dir" apt-get "${apt_proxy[@]}" update -qq
+    chroot "$chroot_dir" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_proxy[@]}" install -y -qq "/tmp/$(basename "$deb")"
     chroot "$chroot_dir" telvarin --version
     chroot "$chroot_dir" telvarin-crypt --help >/dev/null
     chroot "$chroot_dir" telvarin-info --help >/dev/null
