@@ -1,9 +1,12 @@
 #include "formats/tiff.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include <tiffio.h>
 
@@ -248,6 +251,84 @@ void FillProperties(TIFF* tif, TImageProperties& p)
     p.imageCount = TIFFNumberOfDirectories(tif);
 }
 
+
+// libtiff's RGBA interface converts only 8-bit CMYK. 16-bit CMYK (what
+// ImageMagick writes for a CMYK picture at depth 16) is read here as samples,
+// strips or tiles, chunky or planar, and converted by the colour manager with
+// the same ink formula, on the high byte of each sample.
+bool IsWideCmyk(const TImageProperties& p)
+{
+    return p.photometric == PHOTOMETRIC_SEPARATED && p.bitsPerSample == 16 && p.samplesPerPixel >= 4;
+}
+
+void DecodeWideCmyk(TIFF* tif, const TImageProperties& p, AllocationBudget& budget, TColorManager& colors,
+                    Bitmap& bitmap, const std::function<void(uint32_t done)>& progress)
+{
+    uint16_t inkSet = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+    if (inkSet != INKSET_CMYK) throw EInvalidGraphic(FormatMessage(msg::kNotSupported, msg::kColorScheme, kTiffShortName));
+    const uint32_t w = p.width, h = p.height, spp = p.samplesPerPixel;
+    const bool planar = p.planarConfig == PLANARCONFIG_SEPARATE;
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    if (tiled && (p.tileWidth == 0 || p.tileLength == 0)) ThrowDecodeError(p.compressionCode);
+    // Rows are read a strip or a row of tiles at a time into one band: all
+    // samples of the picture's width, 2 bytes each; planar files hold one band
+    // per ink.
+    const uint32_t bandRows = tiled ? p.tileLength : (p.rowsPerStrip == 0 ? h : std::min(p.rowsPerStrip, h));
+    const uint32_t perPixel = planar ? 1 : spp;
+    const uint64_t rowBytes = CheckedMul(CheckedMul(w, perPixel, kTiffShortName), 2, kTiffShortName);
+    const uint32_t planes = planar ? 4 : 1;
+    const uint64_t planeBytes = CheckedMul(rowBytes, bandRows, kTiffShortName);
+    std::vector<uint8_t> band(size_t(budget.Reserve(planeBytes, planes)));
+    std::vector<uint8_t> chunk(size_t(budget.Reserve(uint64_t(tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif)))));
+    std::vector<uint8_t> compact(spp > 4 && !planar ? size_t(budget.Reserve(w, 8)) : 0);
+
+    colors.SetSourceColorScheme(ColorScheme::CMYK);
+    colors.SetSourceBitsPerSample(16);
+    colors.SetSourceSamplesPerPixel(4);
+    // libtiff hands samples over in the machine's byte order.
+    colors.SetSourceOptions(std::endian::native == std::endian::big ? uint32_t(coNeedByteSwap) : 0u);
+    colors.SetTargetColorScheme(ColorScheme::RGBA);
+
+    for (uint32_t y0 = 0; y0 < h; y0 += bandRows) {
+        const uint32_t rows = std::min(bandRows, h - y0);
+        for (uint32_t plane = 0; plane < planes; ++plane) {
+            uint8_t* planeBand = band.data() + size_t(plane) * size_t(planeBytes);
+            if (!tiled) {
+                const tmsize_t got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, uint16_t(plane)), chunk.data(),
+                                                          tmsize_t(chunk.size()));
+                if (got < 0 || uint64_t(got) < rows * rowBytes) ThrowDecodeError(p.compressionCode);
+                std::memcpy(planeBand, chunk.data(), size_t(rows * rowBytes));
+                continue;
+            }
+            const uint64_t tileRowBytes = uint64_t(p.tileWidth) * perPixel * 2;
+            for (uint32_t x0 = 0; x0 < w; x0 += p.tileWidth) {
+                if (TIFFReadTile(tif, chunk.data(), x0, y0, 0, uint16_t(plane)) < 0) ThrowDecodeError(p.compressionCode);
+                const uint64_t copy = uint64_t(std::min(p.tileWidth, w - x0)) * perPixel * 2;
+                for (uint32_t r = 0; r < rows; ++r)
+                    std::memcpy(planeBand + size_t(r * rowBytes) + size_t(x0) * perPixel * 2,
+                                chunk.data() + size_t(r * tileRowBytes), size_t(copy));
+            }
+        }
+        for (uint32_t r = 0; r < rows; ++r) {
+            uint8_t* out = bitmap.row(y0 + r);
+            const size_t at = size_t(r) * size_t(rowBytes);
+            if (planar) {
+                const size_t stride = size_t(planeBytes);
+                const uint8_t* inks[4] = {band.data() + at, band.data() + stride + at, band.data() + 2 * stride + at,
+                                          band.data() + 3 * stride + at};
+                colors.ConvertRow(std::span<const uint8_t* const>(inks, 4), out, w);
+            } else if (spp > 4) {
+                for (uint32_t x = 0; x < w; ++x) std::memcpy(&compact[size_t(x) * 8], &band[at + size_t(x) * spp * 2], 8);
+                colors.ConvertRow(compact.data(), out, w);
+            } else {
+                colors.ConvertRow(band.data() + at, out, w);
+            }
+        }
+        progress(y0 + rows);
+    }
+}
+
 } // namespace
 
 bool TTIFFGraphic::ReadProperties(Stream& stream, int)
@@ -308,6 +389,20 @@ void TTIFFGraphic::DecodeStream(Stream& stream)
     CheckHeader();
     budget.CheckDimensions(p.width, p.height);
     ProgressStart(stage::kPreparing);
+
+    if (IsWideCmyk(p)) {
+        bitmap_.Allocate(p.width, p.height, PixelFormat::Rgba32, budget);
+        if (bitmap_.empty()) return;
+        try {
+            DecodeWideCmyk(t.tif, p, budget, ColorManager(), bitmap_,
+                           [&](uint32_t done) { ProgressRows(stage::kTransfering, done, p.height); });
+        } catch (...) {
+            bitmap_.Clear();
+            throw;
+        }
+        ProgressEnd();
+        return;
+    }
 
     char emsg[1024] = {};
     if (!TIFFRGBAImageOK(t.tif, emsg))

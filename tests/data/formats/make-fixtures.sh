@@ -102,6 +102,40 @@ convert /tmp/src1.png -compress Group4 tiff-g4-t6-9x6.tif
 convert /tmp/src1.png -compress None -define tiff:fill-order=lsb -type Bilevel tiff-fillorder2-9x6.tif
 convert /tmp/src.png -compress None -units PixelsPerCentimeter -density 100 tiff-resolution-cm-7x5.tif
 convert /tmp/src.png -colorspace CMYK -compress None tiff-cmyk-7x5.tif
+# 16 bits an ink: Deflate with the horizontal predictor (strips), tiles, and
+# one plane per ink (ImageMagick writes only chunky CMYK, so Python lays the
+# planes out from its raw samples).
+convert /tmp/src.png -colorspace CMYK -depth 16 -compress Zip -define tiff:predictor=2 tiff-cmyk16-deflate-7x5.tif
+convert /tmp/src.png -colorspace CMYK -depth 16 -define tiff:tile-geometry=16x16 -compress Zip tiff-cmyk16-tiled-7x5.tif
+python3 - <<'PY'
+import struct, subprocess
+w, h = 7, 5
+raw = subprocess.run(['convert', '/tmp/src.png', '-colorspace', 'CMYK', '-depth', '16', '-endian', 'LSB', 'cmyk:-'],
+                     check=True, capture_output=True).stdout
+planes = b''.join(b''.join(raw[(i * 4 + ink) * 2:(i * 4 + ink) * 2 + 2] for i in range(w * h)) for ink in range(4))
+plane_bytes = w * h * 2
+tags = [(256, 3, 1, w), (257, 3, 1, h), (258, 3, 4, None), (259, 3, 1, 1), (262, 3, 1, 5),
+        (273, 4, 4, None), (277, 3, 1, 4), (278, 3, 1, h), (279, 4, 4, None), (284, 3, 1, 2)]
+ifd_at = 8
+ifd_size = 2 + 12 * len(tags) + 4
+bits_at = ifd_at + ifd_size
+offsets_at = bits_at + 8
+counts_at = offsets_at + 16
+data_at = counts_at + 16
+out = bytearray(b'II*\x00' + struct.pack('<I', ifd_at))
+out += struct.pack('<H', len(tags))
+for tag, typ, count, value in tags:
+    if tag == 258: value = bits_at
+    if tag == 273: value = offsets_at
+    if tag == 279: value = counts_at
+    out += struct.pack('<HHI', tag, typ, count) + (struct.pack('<HH', value, 0) if typ == 3 and count == 1 else struct.pack('<I', value))
+out += struct.pack('<I', 0)
+out += struct.pack('<4H', 16, 16, 16, 16)
+out += struct.pack('<4I', *(data_at + k * plane_bytes for k in range(4)))
+out += struct.pack('<4I', *([plane_bytes] * 4))
+out += planes
+open('tiff-cmyk16-planar-7x5.tif', 'wb').write(bytes(out))
+PY
 convert /tmp/src.png -compress JPEG -quality 95 tiff-jpeg-7x5.tif
 
 # GIF: the first image is shown.
