@@ -99,16 +99,56 @@ TEST(PrivateFolder, CreatedPrivateAndRefusedWhenTaken) {
     EXPECT_FALSE(privateFolder(&error).has_value());
 }
 
-// A run-time folder open to others is not the user's private place: the
-// program falls back to the temporary folder, with names of its own.
-TEST(PrivateFolder, RuntimeDirOpenToOthersIsNotUsed) {
+// Without a private $XDG_RUNTIME_DIR (unset, or open to others) the lock, the
+// hand-over socket and the private folder live in a folder of the user's own
+// cache folder, which nobody else can create first as anyone can under /tmp.
+struct FallbackCase {
+    const char* name;
+    bool runtimeDirSet;  // set, but open to others
+};
+
+TEST(PrivateFolder, WithoutARuntimeDirTheUsersCacheFolderIsUsed) {
+    for (const FallbackCase c : {FallbackCase{"unset", false}, FallbackCase{"open to others", true}}) {
+        QTemporaryDir dir;
+        const QString run = dir.filePath("run");
+        ASSERT_EQ(mk(run, 0777), 0);
+        const QString cache = dir.filePath("cache");  // missing: made 0700 on demand
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtimeDirSet ? encodePath(run) : QByteArray());
+        ScopedEnv cacheHome("XDG_CACHE_HOME", encodePath(cache));
+
+        const QString folder = runtimeFolder();
+        EXPECT_TRUE(folder.startsWith(cache + "/telvarin-")) << c.name << ": " << folder.toStdString();
+        EXPECT_EQ(runtimeObjectPath("QWX-Mutex"), folder + "/QWX-Mutex") << c.name;
+        EXPECT_EQ(privateTempFolder(), folder + "/telvarin") << c.name;
+
+        QString error;
+        const auto made = privateFolder(&error);
+        ASSERT_TRUE(made.has_value()) << c.name << ": " << error.toStdString();
+        for (const QString& path : {cache, folder, *made}) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(encodePath(path).constData(), &st), 0) << path.toStdString();
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << c.name << ": " << path.toStdString();
+        }
+    }
+}
+
+// The fallback folder is checked as the private folder is: one made by
+// another user, or opened up, is refused and left alone.
+TEST(PrivateFolder, FallbackFolderTakenByAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
     QTemporaryDir dir;
-    const QString run = dir.filePath("run");
-    ASSERT_EQ(mk(run, 0777), 0);
-    ScopedEnv env("XDG_RUNTIME_DIR", encodePath(run));
-    EXPECT_NE(runtimeFolder(), run);
-    EXPECT_TRUE(runtimeObjectPath("QWX-Mutex").endsWith("/QWX-Mutex-" + QString::number(::geteuid())));
-    EXPECT_TRUE(privateTempFolder().endsWith("/telvarin-" + QString::number(::geteuid())));
+    ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+    ScopedEnv cacheHome("XDG_CACHE_HOME", encodePath(dir.path()));
+    const QString folder = runtimeFolder();
+    ASSERT_EQ(mk(folder, 0700), 0);
+    ASSERT_EQ(::chown(encodePath(folder).constData(), kNobody, kNobody), 0);
+    QString error;
+    EXPECT_FALSE(ensureRuntimeFolder(&error).has_value());
+    EXPECT_TRUE(error.contains("another user")) << error.toStdString();
+    EXPECT_FALSE(privateFolder().has_value());
+    struct stat st {};
+    ASSERT_EQ(::lstat(encodePath(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody) << "left as it was";
 }
 
 } // namespace
