@@ -723,6 +723,7 @@ namespace {
 // plain data in place (no second copy of a large file).
 OpenResult OpenBuffer(std::vector<uint8_t> file, const Password& password)
 {
+    ExcludeFromDumps(file.data(), file.size());
     OpenResult r;
     if (file.size() < kTrailerBytes) {
         SecureWipe(file.data(), file.size());
