@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -17,15 +18,23 @@ using platform::InstanceLock;
 
 constexpr int kRetryPauseMs = 50;
 
-const char* describe(HandoverResult r) {
+InstanceClaim::Refusal refusalOf(HandoverResult r) {
     switch (r) {
-    case HandoverResult::Delivered: return "delivered";
-    case HandoverResult::NoServer: return "no running copy listens";
-    case HandoverResult::PeerRejected: return "the listener is not this program";
-    case HandoverResult::NotAnswered: return "the running copy does not answer";
-    case HandoverResult::Failed: return "the hand-over socket failed";
+    case HandoverResult::NoServer: return InstanceClaim::Refusal::NoListener;
+    case HandoverResult::PeerRejected: return InstanceClaim::Refusal::NotThisProgram;
+    case HandoverResult::NotAnswered: return InstanceClaim::Refusal::NotAnswered;
+    case HandoverResult::Delivered:
+    case HandoverResult::Failed: break;
     }
-    return "?";
+    return InstanceClaim::Refusal::ChannelFailed;
+}
+
+InstanceClaim refused(InstanceClaim::Refusal why, QString detail = {}) {
+    InstanceClaim claim;
+    claim.role = InstanceClaim::Role::Refused;
+    claim.refusal = why;
+    claim.detail = std::move(detail);
+    return claim;
 }
 
 std::unique_ptr<platform::HandoverServer> startServer(const QString& socket) {
@@ -53,6 +62,52 @@ QByteArray handoverMessage(const QString& firstArgument, const QString& cwd) {
     return platform::encodePath(absoluteArgument(firstArgument, cwd));
 }
 
+namespace {
+
+// Each refusal's reason, for the terminal (English, as the program's other
+// diagnostics) and for the box (Spanish, as the program's texts).
+struct RefusalWords {
+    InstanceClaim::Refusal refusal;
+    const char* line;
+    const char* box;
+};
+constexpr RefusalWords kRefusalWords[] = {
+    {InstanceClaim::Refusal::NoRuntimeFolder, "no private folder for the instance lock",
+     "no hay una carpeta privada para el bloqueo"},
+    {InstanceClaim::Refusal::LockUnavailable, "the instance lock cannot be taken",
+     "no se puede tomar el bloqueo de instancia"},
+    {InstanceClaim::Refusal::NoListener, "the running copy does not listen", "la copia abierta no escucha"},
+    {InstanceClaim::Refusal::NotAnswered, "the running copy does not answer", "la copia abierta no responde"},
+    {InstanceClaim::Refusal::NotThisProgram, "the listener is not this program", "quien escucha no es este programa"},
+    {InstanceClaim::Refusal::ChannelFailed, "the hand-over socket failed", "falló el canal entre las copias"},
+};
+
+const RefusalWords* wordsOf(InstanceClaim::Refusal refusal) {
+    for (const RefusalWords& w : kRefusalWords)
+        if (w.refusal == refusal) return &w;
+    return nullptr;
+}
+
+} // namespace
+
+QString refusalLine(const InstanceClaim& claim) {
+    const RefusalWords* words = wordsOf(claim.refusal);
+    if (!words) return {};
+    QString why = QString::fromUtf8(words->line);
+    if (!claim.detail.isEmpty()) why += QStringLiteral(" (") + claim.detail + QLatin1Char(')');
+    return QStringLiteral("telvarin: another copy runs for this user and the path could not be handed to it: %1; "
+                          "this start ends")
+        .arg(why);
+}
+
+QString refusalBoxText(const InstanceClaim& claim, const QString& argument) {
+    const RefusalWords* words = wordsOf(claim.refusal);
+    if (!words) return {};
+    const QString what = argument.isEmpty() ? QString() : QStringLiteral("\n\n") + platform::displayText(argument);
+    return QStringLiteral("Telvarin Graphic Viewer ya está abierto y no se le pudo pasar el archivo (%1).%2")
+        .arg(QString::fromUtf8(words->box), what);
+}
+
 InstanceClaim claimInstance(const QStringList& args, const QString& cwd, const InstancePaths& paths, int waitMs) {
     InstanceClaim claim;
     QElapsedTimer waited;
@@ -68,12 +123,9 @@ InstanceClaim claimInstance(const QStringList& args, const QString& cwd, const I
             claim.server = startServer(paths.socket);
             return claim;
         }
-        if (state == InstanceLock::State::Unavailable) {
-            std::fprintf(stderr, "telvarin: the instance lock %s cannot be taken; running without it\n",
-                         qPrintable(platform::displayText(paths.lock)));
-            claim.role = InstanceClaim::Role::Alone;
-            return claim;
-        }
+        // Without the lock nothing keeps a second copy from starting.
+        if (state == InstanceLock::State::Unavailable)
+            return refused(InstanceClaim::Refusal::LockUnavailable, platform::displayText(paths.lock));
         // Another copy runs. Without an argument there is nothing to hand over
         // and nothing to show.
         if (!hasArgument) {
@@ -81,7 +133,8 @@ InstanceClaim claimInstance(const QStringList& args, const QString& cwd, const I
             return claim;
         }
         const int left = static_cast<int>(std::max<qint64>(0, waitMs - waited.elapsed()));
-        const HandoverResult r = platform::sendHandover(paths.socket, message, std::max(left, 1));
+        const HandoverResult r =
+            platform::sendHandover(paths.socket, message, std::max(left, 1), InstanceLock::holderOf(paths.lock));
         if (r == HandoverResult::Delivered) {
             claim.role = InstanceClaim::Role::HandedOver;
             return claim;
@@ -92,10 +145,7 @@ InstanceClaim claimInstance(const QStringList& args, const QString& cwd, const I
             QThread::msleep(kRetryPauseMs);
             continue;
         }
-        std::fprintf(stderr, "telvarin: the path could not be handed to the running copy (%s); opening it here\n",
-                     describe(r));
-        claim.role = InstanceClaim::Role::Alone;
-        return claim;
+        return refused(refusalOf(r));
     }
 }
 

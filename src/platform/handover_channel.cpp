@@ -1,5 +1,6 @@
 #include "platform/handover_channel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -75,7 +76,17 @@ struct Fd {
 
 } // namespace
 
-QString checkPeer(int fd) {
+void HandoverMessageReader::append(const char* data, qsizetype n) {
+    // Keep one byte more than allowed, to tell "too long" from "full".
+    const qsizetype room = kMaxHandoverBytes + 1 - data_.size();
+    if (room > 0 && n > 0) data_.append(data, std::min(n, room));
+}
+
+QByteArray HandoverMessageReader::finish() const {
+    return data_.size() > kMaxHandoverBytes ? QByteArray() : data_;
+}
+
+QString checkPeer(int fd, qint64 lockHolder) {
     ucred cred {};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
@@ -84,12 +95,17 @@ QString checkPeer(int fd) {
     if (cred.pid <= 0) return QStringLiteral("peer process unknown");
     const QByteArray mine = exeOf("self");
     const QByteArray theirs = exeOf(QByteArray::number(cred.pid));
+    // A copy of this program that keeps its memory to itself hides its program
+    // file even from the same user; the running copy is then known by the
+    // instance lock it holds, in a folder nobody else can write to.
+    if (theirs.isEmpty() && lockHolder > 0 && cred.pid == lockHolder) return {};
     if (mine.isEmpty() || theirs.isEmpty()) return QStringLiteral("program file of a peer unreadable");
     if (mine != theirs) return QStringLiteral("peer is another program (%1)").arg(displayText(decodePath(theirs)));
     return {};
 }
 
-HandoverResult sendHandover(const QString& socketPath, const QByteArray& message, int answerWaitMs) {
+HandoverResult sendHandover(const QString& socketPath, const QByteArray& message, int answerWaitMs,
+                            qint64 lockHolder) {
     sockaddr_un addr;
     socklen_t alen = 0;
     if (!fillAddress(socketPath, addr, alen)) return HandoverResult::Failed;
@@ -99,15 +115,17 @@ HandoverResult sendHandover(const QString& socketPath, const QByteArray& message
     QElapsedTimer t;
     t.start();
     // A Unix socket connects at once or, with a full backlog, says EAGAIN;
-    // it never blocks here, and a full backlog is tried again until the limit.
+    // it never blocks here. A full backlog is tried again for a short while
+    // only: a running copy empties its queue at once, a squatter never does.
+    const int connectWaitMs = std::min(answerWaitMs, kConnectWaitMs);
     for (;;) {
         if (::connect(sock.fd, reinterpret_cast<sockaddr*>(&addr), alen) == 0) break;
         if (errno == EINTR) continue;
         if (errno == ENOENT || errno == ECONNREFUSED) return HandoverResult::NoServer;
-        if (errno != EAGAIN || remainingMs(t, answerWaitMs) == 0) return HandoverResult::Failed;
+        if (errno != EAGAIN || remainingMs(t, connectWaitMs) == 0) return HandoverResult::Failed;
         ::usleep(10000);
     }
-    if (!checkPeer(sock.fd).isEmpty()) return HandoverResult::PeerRejected;
+    if (!checkPeer(sock.fd, lockHolder).isEmpty()) return HandoverResult::PeerRejected;
 
     // A name the receiver could not hold arrives empty: the window is shown and
     // nothing is opened. The message is far below a socket buffer, so it goes
@@ -148,7 +166,7 @@ HandoverResult sendHandover(const QString& socketPath, const QByteArray& message
 struct HandoverServer::Impl {
     struct Connection {
         Fd fd;
-        QByteArray data;
+        HandoverMessageReader message;
         Clock::time_point deadline;
     };
 
@@ -163,7 +181,9 @@ struct HandoverServer::Impl {
     std::deque<QByteArray> queue;
 
     void run();
-    void accept(std::vector<Connection>& conns);
+    // Accepts what waits, up to the cap; false when the system refused a
+    // descriptor (accepting pauses for kAcceptPauseMs).
+    bool accept(std::vector<Connection>& conns);
     // Reads what is there; true when the connection is finished (EOF or error).
     static bool read(Connection& c, bool& complete);
     void deliver(const QByteArray& message);
@@ -176,22 +196,31 @@ struct HandoverServer::Impl {
 void HandoverServer::Impl::run() {
     std::vector<Connection> conns;
     std::vector<pollfd> fds;
+    Clock::time_point acceptFrom{};  // accepting paused until then
     for (;;) {
         fds.clear();
-        fds.push_back({stopFd.fd, POLLIN, 0});
-        fds.push_back({listenFd.fd, POLLIN, 0});
         const auto now = Clock::now();
+        // At the cap, or after the system refused a descriptor, the listen
+        // queue keeps what comes; it is not watched meanwhile, so a full
+        // descriptor table never makes this loop spin.
+        const bool accepting = conns.size() < static_cast<std::size_t>(kMaxHandoverConnections) && now >= acceptFrom;
+        fds.push_back({stopFd.fd, POLLIN, 0});
+        fds.push_back({accepting ? listenFd.fd : -1, POLLIN, 0});
         int timeout = -1;
-        for (const Connection& c : conns) {
-            fds.push_back({c.fd.fd, POLLIN, 0});
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count();
+        auto until = [&](Clock::time_point t) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count();
             const int left = ms > 0 ? static_cast<int>(ms) + 1 : 0;
             if (timeout < 0 || left < timeout) timeout = left;
+        };
+        if (!accepting && now < acceptFrom) until(acceptFrom);
+        for (const Connection& c : conns) {
+            fds.push_back({c.fd.fd, POLLIN, 0});
+            until(c.deadline);
         }
         const int rc = ::poll(fds.data(), fds.size(), timeout);
         if (rc < 0 && errno != EINTR) return;
         if (fds[0].revents != 0) return;  // close() asked us to stop
-        if (fds[1].revents != 0) accept(conns);
+        if (fds[1].revents != 0 && !accept(conns)) acceptFrom = Clock::now() + std::chrono::milliseconds(kAcceptPauseMs);
 
         const auto after = Clock::now();
         for (std::size_t i = 0; i < conns.size();) {
@@ -201,8 +230,7 @@ void HandoverServer::Impl::run() {
             if (slot < fds.size() && fds[slot].fd == c.fd.fd && fds[slot].revents != 0) done = read(c, complete);
             if (!done && after >= c.deadline) done = true;  // a silent client is dropped
             if (done && complete) {
-                if (c.data.size() > kMaxHandoverBytes) c.data.clear();
-                deliver(c.data);
+                deliver(c.message.finish());
                 // The answer tells the sender the path is in good hands.
                 [[maybe_unused]] const ssize_t n = ::send(c.fd.fd, &kHandoverAccepted, 1, MSG_NOSIGNAL);
             }
@@ -218,12 +246,14 @@ void HandoverServer::Impl::run() {
     }
 }
 
-void HandoverServer::Impl::accept(std::vector<Connection>& conns) {
-    for (;;) {
+bool HandoverServer::Impl::accept(std::vector<Connection>& conns) {
+    while (conns.size() < static_cast<std::size_t>(kMaxHandoverConnections)) {
         Fd fd(::accept4(listenFd.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (fd.fd < 0) {
-            if (errno == EINTR) continue;
-            return;  // EAGAIN: nothing more to accept
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            // EAGAIN: nothing more to accept. EMFILE, ENFILE, ENOBUFS,
+            // ENOMEM: the connection stays queued; try again after a pause.
+            return errno == EAGAIN || errno == EWOULDBLOCK;
         }
         // Checked now, while the sender still waits for its answer and its
         // process certainly exists.
@@ -234,6 +264,7 @@ void HandoverServer::Impl::accept(std::vector<Connection>& conns) {
         }
         conns.push_back({std::move(fd), {}, Clock::now() + std::chrono::milliseconds(kHandoverWaitMs)});
     }
+    return true;
 }
 
 bool HandoverServer::Impl::read(Connection& c, bool& complete) {
@@ -241,9 +272,7 @@ bool HandoverServer::Impl::read(Connection& c, bool& complete) {
     for (;;) {
         const ssize_t n = ::recv(c.fd.fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n > 0) {
-            // Keep one byte more than allowed, to tell "too long" from "full".
-            const qsizetype room = kMaxHandoverBytes + 1 - c.data.size();
-            if (room > 0) c.data.append(buf, static_cast<qsizetype>(std::min<ssize_t>(n, room)));
+            c.message.append(buf, static_cast<qsizetype>(n));
             continue;
         }
         if (n == 0) {

@@ -44,13 +44,41 @@ enum class HandoverResult {
     Failed,        // any other socket error, or the path is too long for a socket
 };
 
-// Why the peer of a connected socket was refused; empty when it was accepted.
-QString checkPeer(int socketFd);
+// How long a sender keeps trying a listener whose queue is full,
+// milliseconds.
+inline constexpr int kConnectWaitMs = 1000;
+// Connections the receiver holds at once; more wait in the listen queue until
+// one ends (a silent one is dropped after kHandoverWaitMs).
+inline constexpr int kMaxHandoverConnections = 32;
+// How long the receiver stops accepting after the system refused it a
+// descriptor (EMFILE and the like), milliseconds: the pending connection
+// stays in the queue and would otherwise wake it again at once.
+inline constexpr int kAcceptPauseMs = 200;
 
-// The second instance's side: connects without blocking, checks the listener,
-// sends, and waits at most answerWaitMs for the answer.
+// What the receiver makes of one connection's bytes, however they arrive:
+// the bytes in order, of which it keeps one more than a message may hold, and
+// at the end the message, or an empty one when it was too long.
+class HandoverMessageReader {
+public:
+    void append(const char* data, qsizetype n);
+    QByteArray finish() const;
+
+private:
+    QByteArray data_;
+};
+
+// Why the peer of a connected socket was refused; empty when it was accepted.
+// A running copy of this program hides its program file from every other
+// process (it is not dumpable); `lockHolder`, the process that holds the
+// instance lock (0: none), is accepted as this program when its program file
+// cannot be read.
+QString checkPeer(int socketFd, qint64 lockHolder = 0);
+
+// The second instance's side: connects without blocking, checks the listener
+// (lockHolder as for checkPeer), sends, and waits at most answerWaitMs for
+// the answer.
 HandoverResult sendHandover(const QString& socketPath, const QByteArray& message,
-                            int answerWaitMs = kHandoverWaitMs);
+                            int answerWaitMs = kHandoverWaitMs, qint64 lockHolder = 0);
 
 class HandoverServer {
 public:

@@ -1,6 +1,8 @@
 #include "platform/instance_lock.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,6 +37,30 @@ InstanceLock::State InstanceLock::tryAcquire(const QString& path) {
     }
     fd_ = fd;
     return State::Acquired;
+}
+
+qint64 InstanceLock::holderOf(const QString& path) {
+    struct stat st {};
+    if (::stat(encodePath(path).constData(), &st) != 0) return 0;
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:02:131090 0 EOF": the pid, then
+    // major:minor:inode of the file. Blocked waiters' lines hold "->".
+    FILE* f = std::fopen("/proc/locks", "re");
+    if (!f) return 0;
+    qint64 holder = 0;
+    char line[256];
+    while (holder == 0 && std::fgets(line, sizeof line, f)) {
+        char kind[16] = {};
+        long long pid = 0;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::strstr(line, "->")) continue;
+        if (std::sscanf(line, "%*s %15s %*s %*s %lld %x:%x:%llu", kind, &pid, &major, &minor, &inode) != 5) continue;
+        // The inode alone: on layered file systems the device listed need not
+        // be the one stat reports.
+        if (std::strcmp(kind, "FLOCK") == 0 && inode == st.st_ino) holder = pid;
+    }
+    std::fclose(f);
+    return holder;
 }
 
 void InstanceLock::release() {

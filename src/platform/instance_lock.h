@@ -28,6 +28,10 @@ public:
     // Gives the lock up (also done by the destructor).
     void release();
 
+    // The process that holds the flock on the file at `path` (from
+    // /proc/locks), or 0 when none does or it cannot be told.
+    static qint64 holderOf(const QString& path);
+
 private:
     int fd_ = -1;
 };

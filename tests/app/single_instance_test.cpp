@@ -1,5 +1,5 @@
-// Who a start is: first, a second one that hands over, or one that has to open
-// its path itself. In one process: a second flock on the same file conflicts
+// Who a start is: first, a second one that hands over, or one that can do
+// neither and ends after saying why (never a second copy). In one process: a second flock on the same file conflicts
 // with the first as it would between two processes.
 
 #include <gtest/gtest.h>
@@ -40,6 +40,7 @@ TEST(SingleInstance, HandoverMessage) {
 
 class Claims : public ::testing::Test {
 protected:
+    static QByteArray p(const QString& path) { return platform::encodePath(path); }
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         paths_ = {dir_.filePath("QWX-Mutex"), dir_.filePath("QWX-Handover")};
@@ -75,30 +76,56 @@ TEST_F(Claims, FirstListensSecondHandsOverOrEnds) {
     EXPECT_EQ(next.role, Role::First);
 }
 
-// The lock is held but nobody listens (a copy hung before it could listen, or
-// one whose listener is gone): after the wait the start opens its path itself.
-TEST_F(Claims, NoListenerAfterTheWaitOpensItself) {
-    InstanceClaim first = claimInstance({}, "/", paths_);
-    ASSERT_EQ(first.role, Role::First);
-    first.server->close();
-    EXPECT_EQ(claimInstance({"/fotos/a.jpg"}, "/", paths_, 300).role, Role::Alone);
+// A start that cannot hand its path over ends with the reason; it never
+// becomes a second copy. Each case: what stands at the socket's name while
+// the first copy holds the lock.
+struct RefusalCase {
+    const char* name;
+    bool listenWithoutAccepting;  // a stopped copy: takes the connection, never answers
+    InstanceClaim::Refusal refusal;
+};
+
+TEST_F(Claims, AStartThatCannotHandOverIsRefused) {
+    const RefusalCase cases[] = {
+        {"nobody listens for the whole wait", false, InstanceClaim::Refusal::NoListener},
+        {"the listener never answers", true, InstanceClaim::Refusal::NotAnswered},
+    };
+    for (const auto& c : cases) {
+        InstanceClaim first = claimInstance({}, "/", paths_);
+        ASSERT_EQ(first.role, Role::First) << c.name;
+        first.server->close();
+        int fd = -1;
+        if (c.listenWithoutAccepting) {
+            fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            const QByteArray path = p(paths_.socket);
+            memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            ASSERT_EQ(::listen(fd, 8), 0);
+        }
+        const InstanceClaim second = claimInstance({"/fotos/a.jpg"}, "/", paths_, 300);
+        EXPECT_EQ(second.role, Role::Refused) << c.name;
+        EXPECT_EQ(second.refusal, c.refusal) << c.name;
+        EXPECT_FALSE(second.lock) << c.name;
+        EXPECT_FALSE(refusalLine(second).isEmpty());
+        EXPECT_TRUE(refusalBoxText(second, "/fotos/a.jpg").contains("/fotos/a.jpg")) << c.name;
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(p(paths_.socket).constData());
+        }
+    }
 }
 
-// A listener that takes the connection and never answers (a stopped process):
-// the start gives up after its wait and opens the path itself.
-TEST_F(Claims, ListenerThatNeverAnswersIsGivenUp) {
-    InstanceClaim first = claimInstance({}, "/", paths_);
-    ASSERT_EQ(first.role, Role::First);
-    first.server->close();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray p = platform::encodePath(paths_.socket);
-    memcpy(addr.sun_path, p.constData(), static_cast<size_t>(p.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 8), 0);  // listens, never accepts
-    EXPECT_EQ(claimInstance({"/fotos/a.jpg"}, "/", paths_, 300).role, Role::Alone);
-    ::close(fd);
+// A lock that cannot be taken at all (someone else's file, a link) proves
+// nothing about other copies: the start ends rather than run unguarded.
+TEST_F(Claims, UnusableLockRefusesEvenWithoutAnArgument) {
+    ASSERT_EQ(::symlink("/dev/null", p(paths_.lock).constData()), 0);
+    for (const QStringList& args : {QStringList{}, QStringList{"/fotos/a.jpg"}}) {
+        const InstanceClaim claim = claimInstance(args, "/", paths_, 300);
+        EXPECT_EQ(claim.role, Role::Refused);
+        EXPECT_EQ(claim.refusal, InstanceClaim::Refusal::LockUnavailable);
+    }
 }
 
 } // namespace
