@@ -28,6 +28,12 @@ bool isExistingFile(const QString& path)
     return ::stat(encodePath(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool isRegularFile(const QString& path)
+{
+    struct stat st {};
+    return ::stat(encodePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool entryExists(const QString& path)
 {
     struct stat st {};

@@ -24,6 +24,10 @@ bool isFolder(const QString& path);
 // (symbolic links followed; a dangling link does not exist).
 bool isExistingFile(const QString& path);
 
+// True when `path` names a regular file (symbolic links followed): not a
+// FIFO, socket or device, whose opening may wait for ever.
+bool isRegularFile(const QString& path);
+
 // True when the entry at `path` exists at all (lstat: a dangling link counts).
 bool entryExists(const QString& path);
 

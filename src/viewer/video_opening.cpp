@@ -12,6 +12,7 @@
 #include "crypto/commands/async_decrypt.h"
 #include "crypto/commands/deciphering_device.h"
 #include "crypto/container.h"
+#include "platform/file_attributes.h"
 #include "platform/media_player.h"
 #include "platform/native_path.h"
 #include "platform/runtime_paths.h"
@@ -131,6 +132,11 @@ void VideoOpener::OpenVideo() {
         if (isEncryptedName(path)) {
             if (crypto_.passwordRefused || !ports_.askDecryptPassword()) return;
             if (!decryptAndPlay(path, Target::Memory)) return;
+        } else if (!platform::isRegularFile(path)) {
+            // A FIFO or a device named like a video: the player would open it
+            // on this thread and wait for a writer that may never come. The
+            // area stays empty, as for a picture that cannot be read.
+            view_.contentKind = ContentKind::None;
         } else if (player_) {
             fellBack_ = false;
             player_->setUrl(path);
