@@ -1,7 +1,12 @@
 #include "platform/ini_file.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -24,6 +29,12 @@ bool sameKey(const QString& a, const QString& b) {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
+}
+
+// The last line of a run of kept lines.
+QByteArray lastLineOf(const QByteArray& raw) {
+    const qsizetype nl = raw.lastIndexOf('\n');
+    return nl < 0 ? raw : raw.mid(nl + 1);
 }
 
 QByteArray trimmedBytes(QByteArray b) {
@@ -73,51 +84,145 @@ QString IniFile::unescapeValue(const QString& stored) {
 bool IniFile::load(QString* error) {
     lines_.clear();
     newline_ = "\n";
-    QFile f(path_);
-    if (!f.exists()) return true;
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
         return false;
+    };
+    // Opened without waiting (a FIFO in its place would hold the start up for
+    // good), then judged by what it is: only a regular file is read, and no
+    // more of it than the limit, whatever its size said.
+    const int fd = ::open(encodePath(path_).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    if (f.size() > kMaxIniFileBytes) {
-        if (error) *error = QStringLiteral("larger than %1 bytes").arg(kMaxIniFileBytes);
-        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("not a regular file"));
     }
-    const QByteArray bytes = f.readAll();
+    if (st.st_size > kMaxIniFileBytes) {
+        ::close(fd);
+        return fail(QStringLiteral("larger than %1 bytes").arg(kMaxIniFileBytes));
+    }
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() > kMaxIniFileBytes) break;
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2 + 4096, kMaxIniFileBytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return fail(why);
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    ::close(fd);
+    if (got > kMaxIniFileBytes) return fail(QStringLiteral("larger than %1 bytes").arg(kMaxIniFileBytes));
+    bytes.truncate(got);
+    parse(bytes);
+    return true;
+}
+
+void IniFile::loadFromBytes(const QByteArray& bytes) {
+    lines_.clear();
+    newline_ = "\n";
+    parse(bytes);
+}
+
+QByteArray IniFile::serialized() {
+    for (Line& line : lines_) {
+        if (!line.dirty) continue;
+        line.raw = encodePath(line.name) + '=' + encodePath(escapeValue(line.value));
+        line.dirty = false;
+    }
+    QByteArray bytes;
+    for (const Line& line : lines_) {
+        bytes += line.raw;
+        bytes += line.eol;
+    }
+    return bytes;
+}
+
+void IniFile::parse(const QByteArray& bytes) {
+    // Lines this store never reads nor writes (comments, blank lines, other
+    // sections, text it cannot parse) are kept together, byte for byte, as
+    // one entry per run: memory follows the file's size, not its number of
+    // lines. At most kMaxParsedLines keys and headers are parsed.
+    int parsed = 0;
+    bool ours = false;
+    auto keep = [&](const QByteArray& raw, const QByteArray& eol) {
+        if (!lines_.empty() && lines_.back().kind == Line::Other) {
+            Line& run = lines_.back();
+            run.raw += run.eol;
+            run.raw += raw;
+            run.eol = eol;
+            return;
+        }
+        Line line;
+        line.raw = raw;
+        line.eol = eol;
+        lines_.push_back(std::move(line));
+    };
     qsizetype pos = 0;
     bool firstEnding = true;
     while (pos < bytes.size()) {
-        Line line;
-        qsizetype end = bytes.indexOf('\n', pos);
+        QByteArray raw, eol;
+        const qsizetype end = bytes.indexOf('\n', pos);
         if (end < 0) {
-            line.raw = bytes.mid(pos);
+            raw = bytes.mid(pos);
             pos = bytes.size();
         } else {
-            line.raw = bytes.mid(pos, end - pos);
-            line.eol = "\n";
-            if (line.raw.endsWith('\r')) {
-                line.raw.chop(1);
-                line.eol = "\r\n";
+            raw = bytes.mid(pos, end - pos);
+            eol = "\n";
+            if (raw.endsWith('\r')) {
+                raw.chop(1);
+                eol = "\r\n";
             }
             pos = end + 1;
-            if (firstEnding) newline_ = line.eol;
+            if (firstEnding) newline_ = eol;
             firstEnding = false;
         }
-        const QByteArray t = trimmedBytes(line.raw);
+        const QByteArray t = parsed < kMaxParsedLines ? trimmedBytes(raw) : QByteArray();
         if (t.isEmpty() || t.startsWith(';') || t.startsWith('#')) {
-            line.kind = Line::Other;
+            keep(raw, eol);
         } else if (t.startsWith('[') && t.endsWith(']')) {
+            const QString name = decodePath(t.mid(1, t.size() - 2));
+            const bool isOurs = sameKey(name, section_);
+            // A header that leaves membership as it was (one foreign section
+            // after another) changes nothing for this store.
+            if (!isOurs && !ours) {
+                keep(raw, eol);
+                continue;
+            }
+            ours = isOurs;
+            Line line;
             line.kind = Line::Section;
-            line.name = decodePath(t.mid(1, t.size() - 2));
-        } else if (const qsizetype eq = line.raw.indexOf('='); eq > 0 && !trimmedBytes(line.raw.left(eq)).isEmpty()) {
+            line.raw = raw;
+            line.eol = eol;
+            line.name = name;
+            lines_.push_back(std::move(line));
+            ++parsed;
+        } else if (const qsizetype eq = raw.indexOf('='); ours && eq > 0 && !trimmedBytes(raw.left(eq)).isEmpty()) {
+            Line line;
             line.kind = Line::Value;
-            line.name = decodePath(trimmedBytes(line.raw.left(eq)));
+            line.raw = raw;
+            line.eol = eol;
+            line.name = decodePath(trimmedBytes(raw.left(eq)));
             // The value is kept exactly, blanks included: values are text as written.
-            line.value = unescapeValue(decodePath(line.raw.mid(eq + 1)));
+            line.value = unescapeValue(decodePath(raw.mid(eq + 1)));
+            lines_.push_back(std::move(line));
+            ++parsed;
+        } else {
+            keep(raw, eol);
         }
-        lines_.push_back(std::move(line));
     }
-    return true;
 }
 
 std::vector<bool> IniFile::ourLines() const {
@@ -174,7 +279,7 @@ void IniFile::write(const QString& key, const QString& value) {
     if (header < 0) {
         // A new section at the end, apart from what is above it.
         if (!lines_.empty() && lines_.back().eol.isEmpty()) lines_.back().eol = newline_;
-        if (!lines_.empty() && !trimmedBytes(lines_.back().raw).isEmpty()) {
+        if (!lines_.empty() && !trimmedBytes(lastLineOf(lines_.back().raw)).isEmpty()) {
             Line blank;
             blank.eol = newline_;
             lines_.push_back(blank);
@@ -199,15 +304,12 @@ bool IniFile::save(QString* error) {
         if (error) *error = QStringLiteral("cannot create %1").arg(info.absolutePath());
         return false;
     }
-    for (Line& line : lines_) {
-        if (!line.dirty) continue;
-        line.raw = encodePath(line.name) + '=' + encodePath(escapeValue(line.value));
-        line.dirty = false;
-    }
-    QByteArray bytes;
-    for (const Line& line : lines_) {
-        bytes += line.raw;
-        bytes += line.eol;
+    const QByteArray bytes = serialized();
+    // What the loader would refuse is never written: the file on disk stays
+    // as it was, readable.
+    if (bytes.size() > kMaxIniFileBytes) {
+        if (error) *error = QStringLiteral("the settings would be larger than %1 bytes").arg(kMaxIniFileBytes);
+        return false;
     }
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly)) {

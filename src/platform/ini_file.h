@@ -35,8 +35,12 @@ public:
     virtual void write(const QString& key, const QString& value) = 0;
 };
 
-// A settings file larger than this is not read (it is not ours, or damaged).
+// A settings file larger than this is not read (it is not ours, or damaged),
+// and a save that would make one larger is refused.
 inline constexpr qint64 kMaxIniFileBytes = 16 * 1024 * 1024;
+// Keys and section headers parsed at most; lines past them are kept as they
+// stand, unread. Far more than the store ever writes, and a bound on memory.
+inline constexpr int kMaxParsedLines = 65536;
 
 class IniFile : public ValueStore {
 public:
@@ -45,16 +49,27 @@ public:
     // The settings file's path: GenericConfigLocation + "/Telvarin.ini".
     static QString defaultPath();
 
-    // Reads the file. A missing file is an empty store (true); an unreadable
-    // or oversized one gives false and an empty store.
+    // Reads the file. A missing file is an empty store (true); one that is
+    // not a regular file (a FIFO, a device, a folder, a link to one), is
+    // unreadable or oversized gives false and an empty store. Memory stays
+    // within a small multiple of the file's size whatever its lines.
     bool load(QString* error = nullptr);
+
+    // The store as these bytes would give it, without a file (the codec's
+    // tests and fuzz target).
+    void loadFromBytes(const QByteArray& bytes);
+    // The file's bytes as save() would write them: what was read, byte for
+    // byte, with the values written since.
+    QByteArray serialized();
 
     std::optional<QString> read(const QString& key) const override;
     void write(const QString& key, const QString& value) override;
 
     // Writes the whole file crash-safely: a new file beside it (mode 0600 for a
     // new store, the old mode otherwise), flushed, then renamed over it. The
-    // folder is created when missing. On failure the file on disk is unchanged.
+    // folder is created when missing. A file larger than kMaxIniFileBytes,
+    // which load() would refuse, is not written. On failure the file on disk
+    // is unchanged.
     bool save(QString* error = nullptr);
 
     const QString& path() const { return path_; }
@@ -64,10 +79,13 @@ public:
     static QString unescapeValue(const QString& stored);
 
 private:
+    void parse(const QByteArray& bytes);
+
     struct Line {
+        // Other: a run of lines kept as they stand (endings inside raw).
         enum Kind { Other, Section, Value };
         Kind kind = Other;
-        QByteArray raw;    // the line as read, without its ending; rebuilt when dirty
+        QByteArray raw;    // the line(s) as read, without the last ending; rebuilt when dirty
         QByteArray eol;    // "\n", "\r\n" or empty (last line without one)
         QString name;      // section name or key, as spelled in the file
         QString value;     // unescaped value

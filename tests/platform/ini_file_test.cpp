@@ -1,7 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include "platform/ini_file.h"
 
@@ -127,6 +138,88 @@ TEST(IniFile, MissingAndFailing) {
     EXPECT_FALSE(blocked.save(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readFile(dir.filePath("blocker")), QByteArray("x"));
+}
+
+// ---- a settings file that someone else shaped -------------------------------
+
+// What stands at the settings file's name, made in the test's folder.
+struct HostileFileCase {
+    const char* name;
+    std::function<void(const QString& path)> make;
+};
+
+// Each is refused at once, with a message; none may hold the start up (a FIFO
+// without a writer), read without end (/dev/zero) or be taken for settings.
+TEST(IniFile, RefusesWhatIsNotARegularFile) {
+    const HostileFileCase cases[] = {
+        {"a FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+        {"a link to /dev/zero",
+         [](const QString& p) { ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(p).constData()), 0); }},
+        {"a folder", [](const QString& p) { ASSERT_EQ(::mkdir(QFile::encodeName(p).constData(), 0700), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Telvarin.ini");
+        c.make(path);
+        IniFile ini(path, "QWXSettings");
+        QString error;
+        auto loaded = std::async(std::launch::async, [&] { return ini.load(&error); });
+        if (loaded.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+            // Release a reader stuck on the FIFO before failing.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            ADD_FAILURE() << "the load did not return";
+            loaded.wait();
+            continue;
+        }
+        EXPECT_FALSE(loaded.get());
+        EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
+        EXPECT_EQ(ini.read("File"), std::nullopt);
+    }
+}
+
+// A file of blank lines (or any lines the store does not read) costs memory
+// in proportion to its size, not to its number of lines.
+TEST(IniFile, MemoryFollowsTheFileSizeNotItsLines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Telvarin.ini");
+    const QByteArray blank(2 * 1024 * 1024, '\n');
+    writeFile(path, "[QWXSettings]\nFile=/a.jpg\n" + blank + "[Otro]\n" + QByteArray(64 * 1024, '\n') + "x=1\n");
+    // Small blocks and mapped ones alike.
+    auto heap = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const std::size_t before = heap();
+    IniFile ini(path, "QWXSettings");
+    ASSERT_TRUE(ini.load());
+    const std::size_t used = heap() - before;
+    EXPECT_LT(used, 8 * static_cast<std::size_t>(blank.size())) << used << " bytes for " << blank.size();
+    EXPECT_EQ(ini.read("File"), QString("/a.jpg"));
+    ini.write("AutoHide", "1");
+    ASSERT_TRUE(ini.save());
+    const QByteArray saved = readFile(path);
+    EXPECT_TRUE(saved.startsWith("[QWXSettings]\nFile=/a.jpg\nAutoHide=1\n\n\n"));
+    EXPECT_TRUE(saved.endsWith("\n\n[Otro]\n" + QByteArray(64 * 1024, '\n') + "x=1\n")) << "kept byte for byte";
+}
+
+// A save never writes what the next start would refuse: a file over the
+// limit keeps its old contents, and the save says why.
+TEST(IniFile, NeverSavesAFileTheLoaderWouldRefuse) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Telvarin.ini");
+    const QByteArray original = "[QWXSettings]\n" + QByteArray(telvarin::platform::kMaxIniFileBytes - 20, '\n');
+    writeFile(path, original);
+    IniFile ini(path, "QWXSettings");
+    ASSERT_TRUE(ini.load());
+    ini.write("BookMarksList", QString(64, QLatin1Char('b')));
+    QString error;
+    EXPECT_FALSE(ini.save(&error));
+    EXPECT_TRUE(error.contains("larger than")) << error.toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), original.size()) << "the file on disk is unchanged";
+    IniFile again(path, "QWXSettings");
+    EXPECT_TRUE(again.load()) << "and still readable";
 }
 
 } // namespace
