@@ -23,6 +23,12 @@ void Viewer::initVideo() {
     video_ = std::make_unique<viewer::VideoOpener>(state_.browser, state_.view, state_.crypto, *browser_, *videoPorts_,
                                                    window_.videoWindow(), TimWaitCursor);
     requests_ = std::make_unique<crypto::RequestService>(state_.crypto, timMMF);
+    // Another user may hold the block's name (the names of shared blocks are
+    // the whole machine's): said once, the socket channel still serves.
+    connect(requests_.get(), &crypto::RequestService::blockRefused, this, [](const QString& why) {
+        std::fprintf(stderr, "telvarin: the file-request block %s cannot be used: %s\n", crypto::kRequestBlockName,
+                     qPrintable(why));
+    });
     changePassword_ = std::make_unique<crypto::ChangePasswordCommand>(state_.crypto, state_.browser, *videoPorts_);
     connect(TimWaitCursor, &QTimer::timeout, this, [this] { video_->TimWaitCursorTimer(); });
     connect(TimGarbageCollector, &QTimer::timeout, this, [this] { SweepTempFiles(false); });
@@ -77,6 +83,10 @@ void Viewer::restartRequestService() {
 
 void Viewer::stopRequestService() {
     requests_->StopRequestService();
+}
+
+void Viewer::passwordForgotten() {
+    opener_->ForgetPassword();
 }
 
 viewer::VideoOpener& Viewer::video() {

@@ -15,10 +15,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstring>
+#include <malloc.h>
 
 #include "crypto/commands/request_service.h"
 #include "fixtures.h"
@@ -241,6 +243,50 @@ TEST_F(FileRequests, NoPasswordAnswersSo) {
     EXPECT_EQ(r2.p[0], 0xEE);
 }
 
+// A client that keeps the block open across the viewer's password prompts
+// (each restarts the service) is still served; a request it made just before
+// a restart waits for the next tick instead of being wiped.
+TEST_F(FileRequests, BlockKeptWhileTheServiceRuns) {
+    enterPassword();
+    Mapped area = Mapped::open(block_);
+    ASSERT_TRUE(area.ok());
+    Mapped r1 = clientBlock("-r1", kBlock);
+    service_->StartRequestService();  // another prompt
+    EXPECT_EQ(request(area, {{{a_, prefix_ + "-r1"}, {"", ""}, {"", ""}}}), frDone) << "served through the old mapping";
+    EXPECT_TRUE(holds(r1, plainA_));
+
+    poll_.stop();
+    putText(area.p + pathField(0), a_);
+    putText(area.p + nameField(0), prefix_ + "-r1");
+    putLe32(area.p + kState, frRequest);
+    service_->StartRequestService();
+    EXPECT_EQ(le32(area.p + kState), static_cast<std::uint32_t>(frRequest)) << "the waiting request is kept";
+    service_->PollRequests();
+    EXPECT_EQ(le32(area.p + kState), static_cast<std::uint32_t>(frDone));
+
+    // Forgetting the password takes the block and its name away.
+    service_->StopRequestService();
+    EXPECT_FALSE(Mapped::open(block_).ok());
+}
+
+// The names of shared blocks are the whole machine's: another user may hold
+// the service's. The service then stays off and says so once.
+TEST_F(FileRequests, BlockNameHeldByAnotherUserIsSaidOnce) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a block for another user";
+    const int fd = ::shm_open(block_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
+    ::close(fd);
+    made_.push_back(block_);
+    QSignalSpy said(service_.get(), &RequestService::blockRefused);
+    enterPassword();
+    service_->StartRequestService();
+    service_->StartRequestService();
+    EXPECT_FALSE(service_->running());
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_TRUE(said.at(0).at(0).toString().contains("another user")) << said.at(0).at(0).toString().toStdString();
+}
+
 TEST_F(FileRequests, WrongPasswordFailsTheSlot) {
     enterPassword("otra");
     Mapped area = Mapped::open(block_);
@@ -346,6 +392,114 @@ TEST_F(Socket, FileRequestsOnOneConnection) {
             EXPECT_EQ(word(bytes), 0u);
         }
     }
+}
+
+// ---- the socket against a client that does not play fair -------------------
+
+std::size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+void pumpEvents(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class BoundedSocket : public Socket {
+protected:
+    void SetUp() override {
+        FileRequests::SetUp();
+        platform::FrameServerLimits limits;
+        limits.idleMs = 600;
+        service_ = std::make_unique<RequestService>(crypto_, &poll_, QByteArray::fromStdString(block_), limits);
+        path_ = dir_.path() + "/QEB_FileRequest";
+        ASSERT_TRUE(service_->listen(path_));
+        fd_ = connectClient();
+        ASSERT_GE(fd_, 0);
+    }
+    int connectClient() {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path_.toLocal8Bit().constData(), sizeof addr.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+};
+
+// A thousand requests for a large file whose answers are never read: the
+// viewer holds an answer or two, not a thousand, and another client is
+// answered meanwhile.
+TEST_F(BoundedSocket, PipelinedRequestsWithoutReadingStayBounded) {
+    enterPassword();
+    const std::vector<uint8_t> plain = Pattern(1 << 20, 3);
+    const std::string big = encryptedFile(dir_.path(), "big.jpg", plain).toStdString();
+    // Each request padded past its path's final zero byte, so that the burst
+    // is larger than a socket's buffers.
+    const std::string request = big + std::string(1, '\0') + std::string(2000, 'x');
+    std::string burst;
+    for (int i = 0; i < 1000; ++i) {
+        unsigned char header[8];
+        putLe32(header, 7994);
+        putLe32(header + 4, static_cast<std::uint32_t>(request.size()));
+        burst.append(reinterpret_cast<const char*>(header), 8);
+        burst += request;
+    }
+    const std::size_t before = heapInUse();
+    std::size_t written = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1500) {
+        const ssize_t n = ::send(fd_, burst.data() + written, burst.size() - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) written += static_cast<std::size_t>(n);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const std::size_t grown = heapInUse() - std::min(before, heapInUse());
+    EXPECT_LT(grown, 16u << 20) << "bytes held for unread answers";
+    EXPECT_LT(written, burst.size()) << "the server stopped reading requests it could not answer yet";
+
+    int other = connectClient();
+    ASSERT_GE(other, 0);
+    std::swap(fd_, other);
+    send(7993, "");
+    QElapsedTimer answered;
+    answered.start();
+    const auto [kind, bytes] = receive();
+    EXPECT_EQ(kind, 7993u);
+    EXPECT_EQ(word(bytes), 69u);
+    EXPECT_LT(answered.elapsed(), 2000) << "the other client waited";
+    std::swap(fd_, other);
+    ::close(other);
+}
+
+// A file larger than the cap gets the failure answer at once, without being
+// read into memory.
+TEST_F(BoundedSocket, FileOverTheCapIsRefusedUnread) {
+    enterPassword();
+    const QString huge = dir_.path() + "/huge.jpg_";
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(static_cast<qint64>(kMaxAnswerBytes + kTrailerBytes + 1)));  // sparse
+    }
+    const std::size_t before = heapInUse();
+    send(7994, huge.toStdString());
+    const auto [kind, bytes] = receive();
+    EXPECT_EQ(kind, 7994u);
+    EXPECT_EQ(word(bytes), 0u);
+    EXPECT_LT(heapInUse() - std::min(before, heapInUse()), 16u << 20);
+}
+
+// A connection on which nothing happens is closed.
+TEST_F(BoundedSocket, IdleConnectionIsClosed) {
+    pumpEvents(1500);
+    char b;
+    EXPECT_EQ(::recv(fd_, &b, 1, MSG_DONTWAIT), 0) << "closed by the server";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "crypto/commands/request_service.h"
 
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,16 +54,77 @@ std::string nativeBytes(const QByteArray& cp1252) {
 // Thrown by a sink to end a pass whose bytes can no longer be delivered.
 struct Undeliverable {};
 
+// An answer on its way from the worker to the socket: its bytes are wiped
+// wherever it ends, delivered or dropped.
+struct PlainAnswer {
+    platform::Frame frame;
+    ~PlainAnswer() { SecureWipe(frame.bytes.data(), frame.bytes.size()); }
+};
+
+platform::Frame word(std::uint32_t kind, std::uint32_t value) {
+    const auto bytes = le32(value);
+    return platform::Frame{kind, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+}
+
+// The plain bytes of `path`, or the failure answer. Runs on the worker.
+platform::Frame decipherForSocket(const QByteArray& path, const Password& password, const std::atomic<bool>& stop) {
+    try {
+        FileSource source(nativeBytes(path));
+        if (source.Size() > kMaxAnswerBytes + kTrailerBytes) return word(CD_FILE_REQUEST, 0);
+        std::vector<std::uint8_t> plain;
+        plain.reserve(static_cast<std::size_t>(source.Size()));
+        ExcludeFromDumps(plain.data(), plain.capacity());
+        const Sink collect = [&](const uint8_t* data, std::size_t n) {
+            if (stop.load(std::memory_order_relaxed) || plain.size() + n > plain.capacity()) throw Undeliverable{};
+            plain.insert(plain.end(), data, data + n);
+        };
+        bool ok = false;
+        try {
+            const OpenResult r = DecryptContainer(source, password, collect);
+            ok = r.checksumMatched && !source.ChangedSinceOpened();
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok) {
+            SecureWipe(plain.data(), plain.size());
+            return word(CD_FILE_REQUEST, 0);
+        }
+        return platform::Frame{CD_FILE_DATA, std::move(plain)};
+    } catch (...) {
+        return word(CD_FILE_REQUEST, 0);
+    }
+}
+
 } // namespace
 
-RequestService::RequestService(CryptoState& crypto, QTimer* pollTimer, QByteArray blockName, QObject* parent)
-    : QObject(parent), crypto_(crypto), pollTimer_(pollTimer), blockName_(std::move(blockName)) {
-    socket_.setHandler([this](const platform::Frame& f) { return answer(f); });
+RequestArea parseRequestArea(const std::uint8_t* area) {
+    RequestArea r;
+    r.state = readLe32(area + kStateOffset);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        r.slot[slot].path = fieldText(area + kPathOffset + slot * kFieldBytes);
+        r.slot[slot].block = fieldText(area + kNameOffset + slot * kFieldBytes);
+    }
+    return r;
+}
+
+RequestService::RequestService(CryptoState& crypto, QTimer* pollTimer, QByteArray blockName,
+                               platform::FrameServerLimits limits, QObject* parent)
+    : QObject(parent),
+      crypto_(crypto),
+      pollTimer_(pollTimer),
+      blockName_(std::move(blockName)),
+      socket_(nullptr, limits),
+      worker_(std::make_unique<QThreadPool>()),
+      stopJobs_(std::make_shared<std::atomic<bool>>(false)) {
+    worker_->setMaxThreadCount(1);
+    socket_.setHandler([this](const platform::Frame& f, const platform::FrameServer::Reply& reply) { answer(f, reply); });
 }
 
 RequestService::~RequestService() {
     StopRequestService();
     closeSocket();
+    cancelDeciphering();
+    worker_->waitForDone();
 }
 
 bool RequestService::listen(const QString& socketPath, QString* error) {
@@ -73,30 +136,56 @@ void RequestService::closeSocket() {
 }
 
 void RequestService::StartRequestService() {
-    StopRequestService();
     if (crypto_.folderPassword.empty()) return;
-    auto block = platform::SharedBlock::createOrOpen(blockName_, kBlockBytes);
-    if (!block) return;  // the service stays off
-    const auto idle = le32(frIdle);
-    const std::uint8_t empty = 0;
-    bool ok = block->writeAt(kStateOffset, idle.data(), idle.size());
-    for (int slot = 0; slot < kSlots; ++slot) ok = ok && block->writeAt(kPathOffset + slot * kFieldBytes, &empty, 1);
-    if (!ok) return;
-    block_ = std::move(block);
+    if (!block_) {
+        QString why;
+        block_ = platform::SharedBlock::createOrOpen(blockName_, kBlockBytes, &why);
+        if (!block_) {
+            // The service stays off; whose the name is does not change often.
+            if (!blockRefusalSaid_) emit blockRefused(why);
+            blockRefusalSaid_ = true;
+            return;
+        }
+    }
+    // A request the client made just now waits for the next tick; anything
+    // else starts idle.
+    std::uint8_t state[4] = {};
+    if (!block_->readAt(kStateOffset, state, sizeof state) || readLe32(state) != frRequest) {
+        const auto idle = le32(frIdle);
+        const std::uint8_t empty = 0;
+        bool ok = block_->writeAt(kStateOffset, idle.data(), idle.size());
+        for (int slot = 0; slot < kSlots; ++slot)
+            ok = ok && block_->writeAt(kPathOffset + slot * kFieldBytes, &empty, 1);
+        if (!ok) {
+            block_.reset();
+            platform::SharedBlock::unlink(blockName_);
+            return;
+        }
+    }
     if (pollTimer_) pollTimer_->start();
 }
 
 void RequestService::StopRequestService() {
     if (pollTimer_) pollTimer_->stop();
+    cancelDeciphering();
     if (!block_) return;
     block_.reset();
     platform::SharedBlock::unlink(blockName_);
 }
 
+void RequestService::cancelDeciphering() {
+    // Jobs in progress stop at their next piece; queued ones start stopped.
+    stopJobs_->store(true);
+    worker_->clear();
+    stopJobs_ = std::make_shared<std::atomic<bool>>(false);
+}
+
 void RequestService::PollRequests() {
     if (!block_) return;
     std::array<std::uint8_t, kBlockBytes> b {};
-    if (!block_->readAt(0, b.data(), b.size()) || readLe32(b.data() + kStateOffset) != frRequest) return;
+    if (!block_->readAt(0, b.data(), b.size())) return;
+    const RequestArea area = parseRequestArea(b.data());
+    if (area.state != frRequest) return;
     auto setState = [this](State s) {
         const auto bytes = le32(static_cast<std::uint32_t>(s));
         block_->writeAt(kStateOffset, bytes.data(), bytes.size());
@@ -108,8 +197,8 @@ void RequestService::PollRequests() {
     bool failed = false;
     try {
         for (int slot = 0; slot < kSlots && !failed; ++slot) {
-            const QByteArray path = fieldText(b.data() + kPathOffset + slot * kFieldBytes);
-            const QByteArray name = fieldText(b.data() + kNameOffset + slot * kFieldBytes);
+            const QByteArray& path = area.slot[slot].path;
+            const QByteArray& name = area.slot[slot].block;
             if (path.isEmpty() || name.isEmpty()) continue;
             const std::uint32_t size = ServeSlot(path, name);
             const auto bytes = le32(size);
@@ -145,29 +234,40 @@ std::uint32_t RequestService::ServeSlot(const QByteArray& path, const QByteArray
     }
 }
 
-std::optional<platform::Frame> RequestService::answer(const platform::Frame& request) {
-    auto word = [](std::uint32_t kind, std::uint32_t value) {
-        const auto bytes = le32(value);
-        return platform::Frame{kind, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
-    };
-    if (request.kind == WM_PASSWORD_QUERY)
-        return word(WM_PASSWORD_QUERY, crypto_.folderPassword.empty() ? 0 : REQUEST_ACK);
-    if (request.kind != CD_FILE_REQUEST) return word(request.kind, 0);
-
+void RequestService::answer(const platform::Frame& request, const platform::FrameServer::Reply& reply) {
+    if (request.kind == WM_PASSWORD_QUERY) {
+        reply(word(WM_PASSWORD_QUERY, crypto_.folderPassword.empty() ? 0 : REQUEST_ACK));
+        return;
+    }
+    if (request.kind != CD_FILE_REQUEST) {
+        reply(word(request.kind, 0));
+        return;
+    }
     QByteArray path(reinterpret_cast<const char*>(request.bytes.data()), static_cast<qsizetype>(request.bytes.size()));
     if (const qsizetype zero = path.indexOf('\0'); zero >= 0) path.truncate(zero);
-    if (path.isEmpty() || crypto_.folderPassword.empty()) return word(CD_FILE_REQUEST, 0);
-    try {
-        OpenResult r = OpenContainer(nativeBytes(path), crypto_.folderPassword);
-        if (!r.checksumMatched) {
-            SecureWipe(r.plain.data(), r.plain.size());
-            return word(CD_FILE_REQUEST, 0);
-        }
-        platform::Frame data{CD_FILE_DATA, std::move(r.plain)};
-        return data;  // the server wipes it once sent
-    } catch (...) {
-        return word(CD_FILE_REQUEST, 0);
+    if (path.isEmpty() || crypto_.folderPassword.empty()) {
+        reply(word(CD_FILE_REQUEST, 0));
+        return;
     }
+    // The worker gets its own copy of the password and of the stop flag; the
+    // answer comes back to this thread, where the password is looked at once
+    // more: forgotten meanwhile, nothing is handed over.
+    QPointer<RequestService> self(this);
+    worker_->start([self, reply, path, password = crypto_.folderPassword, stop = stopJobs_]() mutable {
+        auto answer = std::make_shared<PlainAnswer>();
+        answer->frame = decipherForSocket(path, password, *stop);
+        password.Clear();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, reply, answer, stop] {
+                if (!self || stop->load() || self->crypto_.folderPassword.empty()) {
+                    reply(word(CD_FILE_REQUEST, 0));
+                    return;
+                }
+                reply(std::move(answer->frame));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace telvarin::crypto
