@@ -31,6 +31,8 @@ function(telvarin_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
+  # tests/support: what the test suites share (the Qt mains, the secret scan)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${T_NAME} PRIVATE
     TELVARIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TELVARIN_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -341,6 +341,7 @@ private:
     void moveSelection(bool next) override;
     void restartRequestService() override;
     void stopRequestService() override;
+    void passwordForgotten() override;
     void setEncryptionHint(const QString& hint) override;
     void refreshCaption() override;
     void refreshLockIcon() override;

@@ -191,6 +191,7 @@ void PictureOpener::OpenPicture() {
             current_.reset();
             currentPath_ = path;
             currentPassword_ = encrypted ? crypto_.folderPassword : crypto::Password();
+            passwordGone_ = false;
             if (encrypted) {
                 crypto_.fileDescription = QString::fromStdString(text::fromCp1252(picture->description));
                 crypto_.wrongPassword = picture->status == LoadedPicture::Status::WrongPassword;
@@ -248,6 +249,18 @@ std::unique_ptr<formats::AnimationDecoder> PictureOpener::openAnimation(const Lo
     }
 }
 
+void PictureOpener::ForgetPassword() {
+    // A queued decode of an encrypted picture holds its own copy.
+    if (!ahead_.password.empty() || !currentPassword_.empty()) {
+        worker_->cancel();
+        ahead_ = {};
+        full_ = {};
+    }
+    // The shown picture stays, but its full size can no longer be deciphered.
+    if (!currentPassword_.empty()) passwordGone_ = true;
+    currentPassword_.Clear();
+}
+
 void PictureOpener::applyFit() {
     const QSize natural = current_->natural;
     QSize drawn = natural;
@@ -299,7 +312,7 @@ void PictureOpener::OpenPictureForNewArea() {
 }
 
 void PictureOpener::requestFullSizeIfNeeded() {
-    if (!current_ || full_.ticket != 0 || current_->scale == 1) return;
+    if (!current_ || full_.ticket != 0 || current_->scale == 1 || passwordGone_) return;
     const QRect bounds = ports_.pictureBounds();
     if (current_->covers(bounds.size())) return;
     LoadRequest request;

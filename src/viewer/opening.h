@@ -144,6 +144,11 @@ public:
     // The animation of the picture shown, when it moves (GIF, WebP).
     const AnimationPlayer& animation() const { return *animation_; }
 
+    // The remembered password was forgotten: the copies kept with the shown
+    // picture and with decodes queued or done ahead go (a decode running
+    // ends unseen, its copy wiped with it). The picture on screen stays.
+    void ForgetPassword();
+
 signals:
     // A decode finished on the worker (queued to this thread).
     void workerDone(quint64 ticket);
@@ -175,6 +180,7 @@ private:
     std::optional<KeptView> keep_;          // the next opening takes this zoom and place
     QString currentPath_;
     crypto::Password currentPassword_;      // the password it was deciphered with
+    bool passwordGone_ = false;             // that password was forgotten since
     int lastRow_ = -1;                      // the walk's direction: rows go up or down
     int openings_ = 0;
     bool standIn_ = false;                  // OpenPictureForNewArea is running

@@ -9,6 +9,8 @@
 #include "browser/listing.h"
 #include "crypto/container.h"
 #include "platform/native_path.h"
+#include "crypto/secure_wipe.h"
+#include "secret_scan.h"
 #include "viewer_test_support.h"
 
 namespace {
@@ -160,6 +162,40 @@ TEST_F(Passwords, CaptureOfAnEncryptedPictureIsSpoiled) {
     v_->folderBrowser().OpenPath(folder_ + "b.jpg_");
     v_->CaptureGuard();
     EXPECT_EQ(window_.clipboard, "No está bien capturar imagenes encriptadas!!");
+}
+
+// "Olvidar Password" leaves no copy of the password in memory: not the
+// remembered one, not the prompt's answer, not the conversions on the way to
+// the cipher, not the copy kept with the picture on screen.
+TEST_F(Passwords, ForgettingLeavesNoCopyInMemory) {
+    // "Zq7!secreto#LARGO-42", masked: the test itself holds no copy.
+    const MaskedSecret secret({0x00, 0x2B, 0x6D, 0x7B, 0x29, 0x3F, 0x39, 0x28, 0x3F, 0x2E, 0x35, 0x79, 0x16, 0x1B,
+                               0x08, 0x1D, 0x15, 0x77, 0x6E, 0x68});
+    {
+        QString typed = secret.typed();
+        QByteArray bytes = typed.toLatin1();
+        const auto r = crypto::CryptFile(platform::encodePath(folder_ + "e.jpg").toStdString(),
+                                         crypto::Password::FromCp1252(std::string_view(bytes.constData(), 20)),
+                                         crypto::Direction::Encrypt, false);
+        ASSERT_EQ(r.outcome, crypto::CryptOutcome::Done);
+        crypto::SecureWipe(typed.data(), static_cast<std::size_t>(typed.size()) * sizeof(QChar));
+        crypto::SecureWipe(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    }
+    ASSERT_EQ(secret.leftovers(), 0) << "the test's own set-up left a copy";
+
+    v_ = started();
+    crypto::DecryptPromptAnswer typed;
+    typed.result = DecryptPromptResult::Ok;
+    typed.password = secret.typed();
+    window_.decryptAnswers = {typed};
+    typed = {};
+    v_->folderBrowser().OpenPath(folder_ + "e.jpg_");
+    ASSERT_FALSE(window_.picture.isNull()) << "the password opened the picture";
+    ASSERT_FALSE(v_->state().crypto.folderPassword.empty());
+
+    v_->keyDown(Qt::Key_F6, Qt::NoModifier);
+    ASSERT_EQ(window_.status, "Password olvidado");
+    EXPECT_EQ(secret.leftovers(), 0);
 }
 
 } // namespace

@@ -59,8 +59,14 @@ TEST(ChangePasswordDialog, ChecksInOrder) {
 class FakePorts final : public ChangePasswordPorts {
 public:
     std::optional<ChangePasswordEntry> askChangePassword(const QString& folder, const QString& password) override {
-        presets << folder << password;
-        return answer;
+        // Copies of their own: the command wipes the texts it gives and gets
+        // back once it has used them, as a dialog's would be.
+        presets << folder << QString(password.constData(), password.size());
+        if (!answer) return std::nullopt;
+        ChangePasswordEntry e = *answer;
+        e.password = QString(e.password.constData(), e.password.size());
+        e.newPassword = QString(e.newPassword.constData(), e.newPassword.size());
+        return e;
     }
     void beginProgress(const QString&, int) override { calls << "progress"; }
     bool stepProgress(int done) override { return done < cancelAfter; }

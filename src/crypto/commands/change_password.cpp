@@ -5,6 +5,7 @@
 
 #include "crypto/commands/crypto_text.h"
 #include "crypto/commands/password_commands.h"
+#include "crypto/commands/secret_text.h"
 #include "crypto/password.h"
 #include "crypto/rekey.h"
 #include "platform/file_attributes.h"
@@ -15,13 +16,6 @@
 
 namespace telvarin::crypto {
 namespace {
-
-// The typed text as the cipher's password (empty when refused).
-Password fromTyped(const QString& typed) {
-    PasswordError error = PasswordError::None;
-    const QByteArray utf8 = typed.toUtf8();
-    return Password::FromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), error);
-}
 
 bool illegal(const QString& typed) {
     return CheckPasswordEntry(typed).box == EntryCheck::Box::Error;
@@ -42,7 +36,7 @@ ChangePasswordCheck CheckChangePassword(ChangePasswordEntry& e) {
         return {ChangePasswordCheck::Box::Information, CryptoText(PasswordErrorText(PasswordError::Empty))};
     // Nothing can be encrypted with an empty or weak new password: refused
     // here rather than failing every file.
-    if (fromTyped(e.newPassword).CheckKey() != PasswordError::None)
+    if (PasswordFromTyped(e.newPassword).CheckKey() != PasswordError::None)
         return {ChangePasswordCheck::Box::Error, CryptoText(kNewPasswordIllegal)};
     return {ChangePasswordCheck::Box::Confirm, CryptoText(kChangePasswordConfirm)};
 }
@@ -52,13 +46,20 @@ ChangePasswordCommand::ChangePasswordCommand(CryptoState& crypto, const BrowserS
     : crypto_(crypto), browser_(browser), ports_(ports) {}
 
 void ChangePasswordCommand::mnuCambiarPasswordClick() {
-    const std::string remembered(reinterpret_cast<const char*>(crypto_.folderPassword.data()),
-                                 crypto_.folderPassword.size());
-    const std::optional<ChangePasswordEntry> entry =
-        ports_.askChangePassword(browser_.currentFolder, QString::fromStdString(text::fromCp1252(remembered)));
+    // The prompt starts with the remembered password; each text on the way
+    // to it and back is wiped once used.
+    std::string remembered(reinterpret_cast<const char*>(crypto_.folderPassword.data()), crypto_.folderPassword.size());
+    std::string utf8 = text::fromCp1252(remembered);
+    WipeText(remembered);
+    QString shown = QString::fromStdString(utf8);
+    WipeText(utf8);
+    std::optional<ChangePasswordEntry> entry = ports_.askChangePassword(browser_.currentFolder, shown);
+    WipeText(shown);
     if (!entry) return;
-    const Password oldPassword = fromTyped(entry->password);
-    const Password newPassword = fromTyped(entry->newPassword);
+    const Password oldPassword = PasswordFromTyped(entry->password);
+    const Password newPassword = PasswordFromTyped(entry->newPassword);
+    WipeText(entry->password);
+    WipeText(entry->newPassword);
 
     RekeyCounters counters;
     int filesDone = 0;

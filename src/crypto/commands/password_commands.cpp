@@ -5,6 +5,7 @@
 #include "browser/folder_walk.h"
 #include "browser/listing.h"
 #include "crypto/commands/crypto_text.h"
+#include "crypto/commands/secret_text.h"
 #include "crypto/container.h"
 #include "crypto/password.h"
 #include "platform/native_path.h"
@@ -21,22 +22,11 @@ bool isEncryptedName(const QString& name) {
     return IsEncryptedName(platform::encodePath(name).toStdString());
 }
 
-// A typed text as the cipher's password; refused text gives an empty one.
-Password fromTyped(const QString& typed, PasswordError& error) {
-    const QByteArray utf8 = typed.toUtf8();
-    return Password::FromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), error);
-}
-
-Password fromTyped(const QString& typed) {
-    PasswordError error = PasswordError::None;
-    return fromTyped(typed, error);
-}
-
 } // namespace
 
 EntryCheck CheckPasswordEntry(const QString& typed, const std::optional<QString>& repeated) {
     PasswordError error = PasswordError::None;
-    const Password password = fromTyped(typed, error);
+    const Password password = PasswordFromTyped(typed, &error);
     if (error == PasswordError::Illegal) return {EntryCheck::Box::Error, CryptoText(PasswordErrorText(error))};
     if (error == PasswordError::Empty) return {EntryCheck::Box::Information, CryptoText(PasswordErrorText(error))};
     // A typo first: "insecure" would send the user looking in the wrong place.
@@ -56,22 +46,23 @@ PasswordCommands::PasswordCommands(CryptoState& crypto, BrowserState& browser, c
 
 bool PasswordCommands::AskEncryptPassword() {
     if (ports_.windowVisible() && crypto_.folderPassword.empty()) {
-        const EncryptPromptAnswer a = ports_.promptEncryptPassword();
+        EncryptPromptAnswer a = ports_.promptEncryptPassword();
         if (a.accepted) {
-            crypto_.folderPassword = fromTyped(a.password);
+            crypto_.folderPassword = PasswordFromTyped(a.password);
             crypto_.encryptDescription.clear();
             crypto_.noDecryptMark = a.noDecrypt;
         }
+        WipeText(a.password);
     }
     return !crypto_.folderPassword.empty();
 }
 
 bool PasswordCommands::AskDecryptPassword() {
     if (crypto_.folderPassword.empty() && (ports_.windowVisible() || view_.fullScreen || shell_.showPending)) {
-        const DecryptPromptAnswer a = ports_.promptDecryptPassword();
+        DecryptPromptAnswer a = ports_.promptDecryptPassword();
         switch (a.result) {
         case DecryptPromptResult::Ok:
-            crypto_.folderPassword = fromTyped(a.password);
+            crypto_.folderPassword = PasswordFromTyped(a.password);
             crypto_.forgetPasswordOnLeave = a.forgetOnLeave;
             crypto_.passwordRefused = !browser_.showEncrypted;
             break;
@@ -80,8 +71,10 @@ bool PasswordCommands::AskDecryptPassword() {
         case DecryptPromptResult::SkipNext: ports_.moveSelection(true); break;
         case DecryptPromptResult::Aborted: break;
         }
+        WipeText(a.password);
     }
-    ports_.stopRequestService();
+    // The service keeps its block while it runs (a client may hold it open);
+    // only forgetting the password removes it.
     if (!crypto_.folderPassword.empty()) ports_.restartRequestService();
     return !crypto_.folderPassword.empty();
 }
@@ -89,6 +82,7 @@ bool PasswordCommands::AskDecryptPassword() {
 void PasswordCommands::mnuForgetPasswordClick() {
     crypto_.passwordRefused = !browser_.showEncrypted;
     crypto_.folderPassword.Clear();
+    ports_.passwordForgotten();
     ports_.stopRequestService();
     ports_.setStatus(CryptoText(kPasswordForgotten));
 }
@@ -99,7 +93,10 @@ void PasswordCommands::mnuIngresarPasswordClick() {
 }
 
 void PasswordCommands::LeavingFolder() {
-    if (!crypto_.folderPassword.empty() && crypto_.forgetPasswordOnLeave) crypto_.folderPassword.Clear();
+    if (!crypto_.folderPassword.empty() && crypto_.forgetPasswordOnLeave) {
+        crypto_.folderPassword.Clear();
+        ports_.passwordForgotten();
+    }
 }
 
 void PasswordCommands::mnuEncryptFileClick() {

@@ -84,6 +84,9 @@ public:
     // The file-request service follows the password.
     virtual void restartRequestService() = 0;
     virtual void stopRequestService() = 0;
+    // The remembered password was forgotten: copies kept elsewhere (the
+    // shown picture's, a decode ahead) go too.
+    virtual void passwordForgotten() = 0;
     virtual void setStatus(const QString& text) = 0;
     // The hint of imgEncrypted, and the window caption refreshed.
     virtual void setEncryptionHint(const QString& hint) = 0;

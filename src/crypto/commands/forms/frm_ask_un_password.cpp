@@ -50,7 +50,7 @@ DecryptPromptAnswer TFrmAskUnPassword::ask() {
         a.forgetOnLeave = chkOlvidar->isChecked();
     }
     // The typed text does not stay in the widget.
-    edtPassword->clear();
+    WipeBox(edtPassword);
     return a;
 }
 

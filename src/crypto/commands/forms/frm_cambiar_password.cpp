@@ -62,8 +62,8 @@ TfrmCambiarPassword::TfrmCambiarPassword(const QString& folder, const QString& p
 
 TfrmCambiarPassword::~TfrmCambiarPassword() {
     // The typed passwords do not stay in the widgets.
-    edtPassword->clear();
-    edtNewPassword->clear();
+    WipeBox(edtPassword);
+    WipeBox(edtNewPassword);
 }
 
 ChangePasswordEntry TfrmCambiarPassword::entry() const {
