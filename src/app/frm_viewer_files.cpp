@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QUrl>
 
@@ -23,7 +24,7 @@ namespace {
 // the edited text to them instead of the model.
 class CaptionDelegate final : public QStyledItemDelegate {
 public:
-    CaptionDelegate(Viewer& viewer, QListView* list) : QStyledItemDelegate(list), viewer_(viewer), list_(list) {}
+    CaptionDelegate(Viewer& viewer, QListView* list) : QStyledItemDelegate(list), viewer_(viewer), list_(list), alive_(&viewer) {}
 
     // In the thumbnail view every cell of the grid is alike, the picture's
     // square above the name, whatever the row's picture: the list measures
@@ -36,7 +37,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        if (!viewer_.fileCommands().lvArchivosEditing()) return nullptr;
+        if (!alive_ || !viewer_.fileCommands().lvArchivosEditing()) return nullptr;
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (!editor) return nullptr;
         viewer_.CaptionEditing(true);
@@ -57,8 +58,10 @@ public:
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        // An editor still open while the window is torn down commits on its
+        // way out, when the controller may be gone already.
         const auto* line = qobject_cast<QLineEdit*>(editor);
-        if (!line) return;
+        if (!line || !alive_) return;
         const int row = index.row();
         const QString old = viewer_.folderBrowser().model()->caption(row);
         const QString text = line->text();
@@ -81,6 +84,7 @@ private:
     static constexpr int kCellGap = 4;
     Viewer& viewer_;
     QListView* list_;
+    QPointer<Viewer> alive_;  // the list outlives the controller at the end
 };
 
 // A press of the left button followed by a real movement drags the selected

@@ -7,7 +7,25 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QMessageBox>
 #include <QStringList>
+
+#include <chrono>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TELVARIN_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TELVARIN_LEAK_CHECK 1
+#endif
+#endif
+#ifndef TELVARIN_LEAK_CHECK
+#define TELVARIN_LEAK_CHECK 0
+#endif
+#if TELVARIN_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "app/file_version.h"
 #include "app/frm_viewer.h"
@@ -15,11 +33,14 @@
 #include "app/single_instance.h"
 #include "app/viewer_messages.h"
 #include "formats/metafile/metafile_reader.h"
+#include "platform/burst_notice.h"
 #include "platform/detached_start.h"
 #include "platform/ini_file.h"
 #include "platform/language.h"
 #include "platform/native_path.h"
+#include "platform/process_guard.h"
 #include "platform/runtime_paths.h"
+#include "platform/temp_files.h"
 #include "platform/termination_signals.h"
 
 namespace {
@@ -59,42 +80,47 @@ QString workingFolder() {
     return QDir::currentPath();
 }
 
-} // namespace
+// A box can be shown: a display server is named, and the platform is not one
+// that draws nowhere.
+bool displayAvailable() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
+    return !platform.isEmpty() || !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
 
-int main(int argc, char** argv) {
-    // First of all: a termination signal from now on is kept until the event
-    // loop can end the program through its ordinary shutdown.
-    telvarin::platform::installTerminationHandlers();
-
-    // Arguments keep their bytes: a file name need not be UTF-8.
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << telvarin::platform::decodePath(QByteArrayView(argv[i], std::strlen(argv[i])));
-
-    const telvarin::platform::Language language = startLanguage();
-    const QString programPath = telvarin::platform::ownProgramPath();
-    if (args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
-        const QString usage = telvarin::platform::TranslateBeforeStart(language, programPath, kUsageContext, kUsage);
-        std::fputs(usage.toUtf8().constData(), stdout);
-        return 0;
-    }
-    if (args.size() == 1 && args.first() == QLatin1String("--version")) {
-        const QString v = telvarin::FileVersionString(programPath, QLatin1String(telvarin::kFileVersionField));
-        const QString none = telvarin::platform::TranslateBeforeStart(language, programPath, kUsageContext, kNoVersion);
-        std::printf("Telvarin Graphic Viewer %s\n", (v.isEmpty() ? none : v).toUtf8().constData());
-        return 0;
-    }
-
-    const QString cwd = workingFolder();
-    telvarin::InstanceClaim claim = telvarin::claimInstance(args, cwd, telvarin::defaultInstancePaths());
-    if (claim.role == telvarin::InstanceClaim::Role::HandedOver || claim.role == telvarin::InstanceClaim::Role::Nothing)
-        return 0;
-
-    QApplication app(argc, argv);
+// The application object with the texts of the chosen language.
+void installTexts(QApplication& app, telvarin::platform::Language language, const QString& programPath) {
     QApplication::setApplicationName(QStringLiteral("Telvarin Graphic Viewer"));
     const telvarin::platform::LanguageInstall installed = telvarin::platform::installLanguage(app, language, programPath);
     if (!installed.missing.isEmpty())
         std::fprintf(stderr, "telvarin: the translation %s was not found; some texts stay in Spanish or English\n",
                      qPrintable(installed.missing));
+}
+
+// A start that can neither be the first copy nor hand its path over says so,
+// on the terminal and in a box, and ends: a second window would save the
+// settings over the first one's.
+int refuseStart(int argc, char** argv, const telvarin::InstanceClaim& claim, const QString& argument,
+                telvarin::platform::Language language, const QString& programPath) {
+    std::fprintf(stderr, "%s\n", qPrintable(telvarin::refusalLine(claim)));
+    if (!displayAvailable()) return 1;
+    QApplication app(argc, argv);
+    installTexts(app, language, programPath);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Telvarin Graphic Viewer"),
+                    telvarin::refusalBoxText(claim, argument), QMessageBox::Ok);
+    telvarin::platform::TerminationSignals signals_;
+    QObject::connect(&signals_, &telvarin::platform::TerminationSignals::terminationRequested, &box,
+                     &QMessageBox::reject);
+    box.exec();
+    return 1;
+}
+
+// The first copy's life: the application object, the window and the event
+// loop, then the ordinary end. Returns the exit code.
+int runFirstCopy(int argc, char** argv, telvarin::InstanceClaim& claim, const QStringList& args, const QString& cwd,
+                 telvarin::platform::Language language, const QString& programPath) {
+    QApplication app(argc, argv);
+    installTexts(app, language, programPath);
     // The window hides to the notification area; only an explicit end quits.
     QApplication::setQuitOnLastWindowClosed(false);
     // The metafile player draws with Qt, so the plain format registry learns of
@@ -132,8 +158,15 @@ int main(int argc, char** argv) {
         claim.server->setSink([&viewer](const QByteArray& name) {
             telvarin::postViewerMessage(&viewer, telvarin::WM_HANDOVER, 0, 0, name);
         });
-        claim.server->setRejectReport([](const QString& why) {
-            std::fprintf(stderr, "telvarin: hand-over refused: %s\n", qPrintable(why));
+        // A flood of refused connections says so once per burst.
+        claim.server->setRejectReport([notice = telvarin::platform::BurstNotice()](const QString& why) mutable {
+            int folded = 0;
+            if (!notice.note(std::chrono::steady_clock::now(), &folded)) return;
+            if (folded > 0)
+                std::fprintf(stderr, "telvarin: hand-over refused: %s (and %d more since the last report)\n",
+                             qPrintable(why), folded);
+            else
+                std::fprintf(stderr, "telvarin: hand-over refused: %s\n", qPrintable(why));
         });
     }
 
@@ -151,4 +184,75 @@ int main(int argc, char** argv) {
         if (!name.isEmpty() && !telvarin::platform::startDetached(start.programPath, {name}))
             std::fprintf(stderr, "telvarin: a path handed over while ending was lost\n");
     return rc != 0 ? rc : (saved ? 0 : 1);
+}
+
+// Leaves the process once everything of ours is done. The libraries' exit-time
+// destructors are not run: sound and media libraries may still have threads
+// of their own, and their globals torn down under those threads can abort the
+// process after a perfectly ordinary end.
+[[noreturn]] void leave(int rc) {
+    std::fflush(nullptr);
+#if TELVARIN_LEAK_CHECK
+    __lsan_do_leak_check();  // what the sanitizer's exit-time check would have said
+#endif
+    std::_Exit(rc);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // First of all: no core file, whatever happens from here on (the memory
+    // will hold the password and plain bytes of encrypted files).
+    telvarin::platform::forbidCoreDumps();
+    // Then: a termination signal from now on is kept until the event loop can
+    // end the program through its ordinary shutdown.
+    telvarin::platform::installTerminationHandlers();
+
+    // Arguments keep their bytes: a file name need not be UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << telvarin::platform::decodePath(QByteArrayView(argv[i], std::strlen(argv[i])));
+
+    const telvarin::platform::Language language = startLanguage();
+    const QString programPath = telvarin::platform::ownProgramPath();
+    if (args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
+        const QString usage = telvarin::platform::TranslateBeforeStart(language, programPath, kUsageContext, kUsage);
+        std::fputs(usage.toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (args.size() == 1 && args.first() == QLatin1String("--version")) {
+        const QString v = telvarin::FileVersionString(programPath, QLatin1String(telvarin::kFileVersionField));
+        const QString none = telvarin::platform::TranslateBeforeStart(language, programPath, kUsageContext, kNoVersion);
+        std::printf("Telvarin Graphic Viewer %s\n", (v.isEmpty() ? none : v).toUtf8().constData());
+        return 0;
+    }
+
+    const QString cwd = workingFolder();
+    telvarin::InstanceClaim claim;
+    QString folderError;
+    if (telvarin::platform::ensureRuntimeFolder(&folderError)) {
+        claim = telvarin::claimInstance(args, cwd, telvarin::defaultInstancePaths());
+    } else {
+        claim.refusal = telvarin::InstanceClaim::Refusal::NoRuntimeFolder;
+        claim.detail = folderError;
+    }
+    if (claim.role == telvarin::InstanceClaim::Role::HandedOver || claim.role == telvarin::InstanceClaim::Role::Nothing)
+        return 0;
+    if (claim.role == telvarin::InstanceClaim::Role::Refused)
+        return refuseStart(argc, argv, claim, args.isEmpty() ? QString() : args.first(), language, programPath);
+
+    // The first copy: from here on its memory is its own. A start that only
+    // handed its path over stayed readable to the running copy, which checks
+    // the program file of each sender; it never held anything secret.
+    telvarin::platform::keepMemoryPrivate();
+    // Whatever the user-interface thread is doing, a termination signal ends
+    // the program; decrypted videos do not outlive it.
+    const QString tempPrefix = telvarin::platform::privateTempFolder() + QStringLiteral("/msidtf");
+    telvarin::platform::startTerminationWatchdog([tempPrefix] { telvarin::platform::SweepTempFiles(tempPrefix, {}); });
+
+
+    const int rc = runFirstCopy(argc, argv, claim, args, cwd, language, programPath);
+    // The ordinary end is over: the settings saved, the players unloaded, the
+    // window and the application object gone, the lock released.
+    telvarin::platform::disarmTerminationWatchdog();
+    leave(rc);
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "app/app_text.h"
 #include "app/shell.h"
 #include "platform/native_path.h"
 #include "platform/runtime_paths.h"
@@ -65,7 +66,7 @@ QByteArray handoverMessage(const QString& firstArgument, const QString& cwd) {
 namespace {
 
 // Each refusal's reason, for the terminal (English, as the program's other
-// diagnostics) and for the box (Spanish, as the program's texts).
+// diagnostics) and for the box (the program's text, in the user's language).
 struct RefusalWords {
     InstanceClaim::Refusal refusal;
     const char* line;
@@ -73,13 +74,17 @@ struct RefusalWords {
 };
 constexpr RefusalWords kRefusalWords[] = {
     {InstanceClaim::Refusal::NoRuntimeFolder, "no private folder for the instance lock",
-     "no hay una carpeta privada para el bloqueo"},
+     QT_TRANSLATE_NOOP("app", "no hay una carpeta privada para el bloqueo")},
     {InstanceClaim::Refusal::LockUnavailable, "the instance lock cannot be taken",
-     "no se puede tomar el bloqueo de instancia"},
-    {InstanceClaim::Refusal::NoListener, "the running copy does not listen", "la copia abierta no escucha"},
-    {InstanceClaim::Refusal::NotAnswered, "the running copy does not answer", "la copia abierta no responde"},
-    {InstanceClaim::Refusal::NotThisProgram, "the listener is not this program", "quien escucha no es este programa"},
-    {InstanceClaim::Refusal::ChannelFailed, "the hand-over socket failed", "falló el canal entre las copias"},
+     QT_TRANSLATE_NOOP("app", "no se puede tomar el bloqueo de instancia")},
+    {InstanceClaim::Refusal::NoListener, "the running copy does not listen",
+     QT_TRANSLATE_NOOP("app", "la copia abierta no escucha")},
+    {InstanceClaim::Refusal::NotAnswered, "the running copy does not answer",
+     QT_TRANSLATE_NOOP("app", "la copia abierta no responde")},
+    {InstanceClaim::Refusal::NotThisProgram, "the listener is not this program",
+     QT_TRANSLATE_NOOP("app", "quien escucha no es este programa")},
+    {InstanceClaim::Refusal::ChannelFailed, "the hand-over socket failed",
+     QT_TRANSLATE_NOOP("app", "falló el canal entre las copias")},
 };
 
 const RefusalWords* wordsOf(InstanceClaim::Refusal refusal) {
@@ -104,8 +109,10 @@ QString refusalBoxText(const InstanceClaim& claim, const QString& argument) {
     const RefusalWords* words = wordsOf(claim.refusal);
     if (!words) return {};
     const QString what = argument.isEmpty() ? QString() : QStringLiteral("\n\n") + platform::displayText(argument);
-    return QStringLiteral("Telvarin Graphic Viewer ya está abierto y no se le pudo pasar el archivo (%1).%2")
-        .arg(QString::fromUtf8(words->box), what);
+    // "%1": why; "%2": the path, on lines of its own.
+    static const char kRefused[] =
+        QT_TRANSLATE_NOOP("app", "Telvarin Graphic Viewer ya está abierto y no se le pudo pasar el archivo (%1).%2");
+    return AppText(kRefused).arg(AppText(words->box), what);
 }
 
 InstanceClaim claimInstance(const QStringList& args, const QString& cwd, const InstancePaths& paths, int waitMs) {
