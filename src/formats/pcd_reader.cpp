@@ -61,10 +61,16 @@ std::optional<HeaderFacts> readHeader(std::span<const uint8_t> bytes)
 RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
 {
     if (!hasSignature(bytes)) failInvalid(kShortName);
+    return decodeImage(bytes, kBaseOffset, kBaseWidth, kBaseHeight, orientation(bytes), ctx);
+}
 
-    constexpr uint32_t w = kBaseWidth, h = kBaseHeight, hw = w / 2, hh = h / 2;
+RgbaImage decodeImage(std::span<const uint8_t> bytes, size_t offset, uint32_t width, uint32_t height, unsigned turn,
+                      DecodeContext& ctx)
+{
+    if (width < 2 || height < 2 || width % 2 || height % 2 || turn > 3) failInvalid(kShortName);
+    const uint32_t w = width, h = height, hw = w / 2, hh = h / 2;
     ByteCursor in(bytes, kShortName);
-    in.seek(kBaseOffset);
+    in.seek(offset);
 
     // Rows come in pairs: two luma rows, then one row of each chroma channel.
     report(ctx, Stage::LoadingData, 0);
@@ -83,7 +89,6 @@ RgbaImage decode(std::span<const uint8_t> bytes, DecodeContext& ctx)
     std::vector<uint8_t> fullC2 = upsample(c2, hw, hh);
     report(ctx, Stage::Upsampling, 100);
 
-    const unsigned turn = orientation(bytes);
     const bool quarter = turn % 2 == 1;
     RgbaImage image;
     allocate(ctx, image, quarter ? h : w, quarter ? w : h, kShortName);

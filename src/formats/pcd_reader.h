@@ -26,6 +26,13 @@ inline constexpr size_t kOrientationOffset = 0xE02;
 std::optional<support::HeaderFacts> readHeader(std::span<const uint8_t> bytes);
 support::RgbaImage decode(std::span<const uint8_t> bytes, support::DecodeContext& ctx);
 
+// The image data's decode at any size: `width` x `height` samples (both even,
+// at least 2) in row pairs from `offset`, turned by `turn` (0-3, as the
+// orientation byte). decode() reads the Base image with it; the fuzz target
+// reads small ones, which a fuzzer explores many times faster.
+support::RgbaImage decodeImage(std::span<const uint8_t> bytes, size_t offset, uint32_t width, uint32_t height,
+                               unsigned turn, support::DecodeContext& ctx);
+
 }  // namespace telvarin::formats::pcd
 
 namespace telvarin::formats {
