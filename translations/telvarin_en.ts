@@ -185,6 +185,34 @@ Check that your applications and configuration folders can be written, and try a
         <source>F4: Presentación de Imágenes (cualquier tecla o click la termina)</source>
         <translation>F4: Slideshow (any key or click ends it)</translation>
     </message>
+    <message>
+        <source>no hay una carpeta privada para el bloqueo</source>
+        <translation>there is no private folder for the lock</translation>
+    </message>
+    <message>
+        <source>no se puede tomar el bloqueo de instancia</source>
+        <translation>the instance lock cannot be taken</translation>
+    </message>
+    <message>
+        <source>la copia abierta no escucha</source>
+        <translation>the open copy does not listen</translation>
+    </message>
+    <message>
+        <source>la copia abierta no responde</source>
+        <translation>the open copy does not answer</translation>
+    </message>
+    <message>
+        <source>quien escucha no es este programa</source>
+        <translation>whoever listens is not this program</translation>
+    </message>
+    <message>
+        <source>falló el canal entre las copias</source>
+        <translation>the channel between the copies failed</translation>
+    </message>
+    <message>
+        <source>Telvarin Graphic Viewer ya está abierto y no se le pudo pasar el archivo (%1).%2</source>
+        <translation>Telvarin Graphic Viewer is already open and the file could not be passed to it (%1).%2</translation>
+    </message>
 </context>
 <context>
     <name>browser</name>
