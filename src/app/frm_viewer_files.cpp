@@ -24,7 +24,8 @@ namespace {
 // the edited text to them instead of the model.
 class CaptionDelegate final : public QStyledItemDelegate {
 public:
-    CaptionDelegate(Viewer& viewer, QListView* list) : QStyledItemDelegate(list), viewer_(viewer), list_(list), alive_(&viewer) {}
+    CaptionDelegate(Viewer& viewer, QListView* list)
+        : QStyledItemDelegate(list), viewer_(viewer), list_(list), alive_(&viewer) {}
 
     // In the thumbnail view every cell of the grid is alike, the picture's
     // square above the name, whatever the row's picture: the list measures
