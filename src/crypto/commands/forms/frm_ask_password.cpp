@@ -70,9 +70,9 @@ TfrmAskPassword::TfrmAskPassword(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmAskPassword::~TfrmAskPassword() {
-    // The typed passwords do not stay in the widgets.
-    edtPassword->clear();
-    edtRepetir->clear();
+    // The typed passwords do not stay in the widgets' memory.
+    WipeBox(edtPassword);
+    WipeBox(edtRepetir);
 }
 
 QString TfrmAskPassword::password() const {
