@@ -10,6 +10,7 @@ constexpr int kReadingThreads = 2;
 } // namespace
 
 std::vector<std::int64_t> ReadDatesIn(const std::vector<std::string>& folders, const std::vector<std::string>& names,
+                                      metadata::DateCache& cache, bool cacheOnly,
                                       const std::atomic<bool>* cancelled) {
     std::vector<std::int64_t> dates(names.size(), metadata::kNoDate);
     std::vector<std::size_t> missing(names.size());
@@ -19,7 +20,8 @@ std::vector<std::int64_t> ReadDatesIn(const std::vector<std::string>& folders, c
         std::vector<std::string> wanted;
         wanted.reserve(missing.size());
         for (const std::size_t i : missing) wanted.push_back(names[i]);
-        const std::vector<metadata::DateKey> found = metadata::ReadDateKeys(folder, wanted, kReadingThreads, cancelled);
+        const std::vector<metadata::DateKey> found = metadata::ReadDateKeys(
+            folder, wanted, {.threads = kReadingThreads, .cache = &cache, .cacheOnly = cacheOnly, .cancelled = cancelled});
         std::vector<std::size_t> still;
         for (std::size_t k = 0; k < missing.size(); ++k) {
             if (found[k] != metadata::kNoDate) dates[missing[k]] = found[k];
@@ -30,7 +32,7 @@ std::vector<std::int64_t> ReadDatesIn(const std::vector<std::string>& folders, c
     return dates;
 }
 
-DateReader::DateReader(QObject* parent) : QObject(parent) {}
+DateReader::DateReader(metadata::DateCache& cache, QObject* parent) : QObject(parent), cache_(cache) {}
 
 DateReader::~DateReader() {
     cancel();
@@ -51,7 +53,7 @@ void DateReader::start(std::vector<std::string> folders, std::vector<std::string
     const std::uint64_t ticket = ticket_;
     thread_ = std::thread([this, ticket, flag = cancelled_, folders = std::move(folders), names = std::move(names),
                            done = std::move(done)]() mutable {
-        std::vector<std::int64_t> dates = ReadDatesIn(folders, names, flag.get());
+        std::vector<std::int64_t> dates = ReadDatesIn(folders, names, cache_, false, flag.get());
         if (flag->load()) return;
         QMetaObject::invokeMethod(
             this,

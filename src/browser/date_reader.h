@@ -17,6 +17,10 @@
 #include <thread>
 #include <vector>
 
+namespace telvarin::metadata {
+class DateCache;
+}
+
 namespace telvarin::browser {
 
 // Folders with at most this many files are dated before the list is shown
@@ -25,8 +29,11 @@ inline constexpr std::size_t kDatesReadAtOnce = 1000;
 
 // The date key of each of `names`, looked for in `folders` in turn (bytes of
 // the paths, each ending in "/"): a name that none of them holds gets 0. Two
-// threads read; `cancelled` stops them early.
+// threads read, through `cache` (metadata/date_cache.h); with `cacheOnly` a
+// photo the cache lacks is not read and gets metadata::kNotCached.
+// `cancelled` stops them early.
 std::vector<std::int64_t> ReadDatesIn(const std::vector<std::string>& folders, const std::vector<std::string>& names,
+                                      metadata::DateCache& cache, bool cacheOnly = false,
                                       const std::atomic<bool>* cancelled = nullptr);
 
 class DateReader final : public QObject {
@@ -36,7 +43,8 @@ public:
     // given to start and their dates, unless cancelled before.
     using Done = std::function<void(const std::vector<std::string>& names, const std::vector<std::int64_t>& dates)>;
 
-    explicit DateReader(QObject* parent = nullptr);
+    // `cache` outlives the reader.
+    explicit DateReader(metadata::DateCache& cache, QObject* parent = nullptr);
     ~DateReader() override;  // cancels and waits for the thread
 
     // Starts reading; a reading under way is cancelled first.
@@ -46,6 +54,7 @@ public:
     bool busy() const { return busy_; }
 
 private:
+    metadata::DateCache& cache_;
     std::thread thread_;
     std::shared_ptr<std::atomic<bool>> cancelled_;
     std::uint64_t ticket_ = 0;

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 
 #include "browser/paths.h"
+#include "metadata/date_cache.h"
 #include "platform/file_attributes.h"
 #include "platform/icon_provider.h"
 #include "platform/native_path.h"
@@ -65,7 +66,7 @@ QString withTrailingSlash(const QString& folder)
 
 FolderBrowser::FolderBrowser(BrowserState& state, platform::IconProvider& icons, QObject* parent)
     : QObject(parent), state_(state), icons_(icons), hooks_(&defaultHooks_), model_(state),
-      selection_(&model_)
+      selection_(&model_), dateCache_(std::make_unique<metadata::DateCache>()), dates_(*dateCache_)
 {
     connect(&selection_, &QItemSelectionModel::selectionChanged, this, [this] {
         refreshCaption();
@@ -354,13 +355,51 @@ void FolderBrowser::dateRows(std::vector<FileListModel::Row>& rows, const std::v
         files.push_back(i);
         names.push_back(platform::encodePath(rows[i].entry.caption).toStdString());
     }
-    if (files.size() <= kDatesReadAtOnce) {
-        const std::vector<std::int64_t> dates = ReadDatesIn(folders, names);
+    const auto apply = [&](const std::vector<std::int64_t>& dates) {
         for (std::size_t k = 0; k < files.size(); ++k) rows[files[k]].dateTaken = dates[k];
+        noteDated(folders);
+    };
+    if (files.size() <= kDatesReadAtOnce) {
+        apply(ReadDatesIn(folders, names, *dateCache_));
         return;
     }
+    if (datedBefore(folders)) {
+        // Listed in date order earlier in the run (F5, the watcher, the walk
+        // coming back): its photos are in the cache and its inodes were read
+        // lately, so a stat a file dates it before it shows, in date order
+        // at once. Only when many files are new does the reading go to the
+        // background.
+        std::vector<std::int64_t> dates = ReadDatesIn(folders, names, *dateCache_, true);
+        std::vector<std::size_t> unread;
+        for (std::size_t k = 0; k < dates.size(); ++k)
+            if (dates[k] == metadata::kNotCached) unread.push_back(k);
+        if (unread.size() <= kDatesReadAtOnce) {
+            std::vector<std::string> unreadNames;
+            unreadNames.reserve(unread.size());
+            for (const std::size_t k : unread) unreadNames.push_back(names[k]);
+            const std::vector<std::int64_t> read = ReadDatesIn(folders, unreadNames, *dateCache_);
+            for (std::size_t j = 0; j < unread.size(); ++j) dates[unread[j]] = read[j];
+            apply(dates);
+            return;
+        }
+    }
     dates_.start(folders, std::move(names),
-                 [this](const std::vector<std::string>& n, const std::vector<std::int64_t>& d) { datesRead(n, d); });
+                 [this, folders](const std::vector<std::string>& n, const std::vector<std::int64_t>& d) {
+                     datesRead(n, d);
+                     noteDated(folders);
+                 });
+}
+
+bool FolderBrowser::datedBefore(const std::vector<std::string>& folders) const
+{
+    return std::all_of(folders.begin(), folders.end(),
+                       [this](const std::string& f) { return datedFolders_.count(f) != 0; });
+}
+
+void FolderBrowser::noteDated(const std::vector<std::string>& folders)
+{
+    if (datedFolders_.size() + folders.size() > kDatedFoldersKept) datedFolders_.clear();
+    datedFolders_.insert(folders.begin(), folders.end());
 }
 
 void FolderBrowser::datesRead(const std::vector<std::string>& names, const std::vector<std::int64_t>& dates)

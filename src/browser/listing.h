@@ -31,8 +31,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "browser/date_reader.h"
@@ -51,6 +53,10 @@ namespace telvarin::browser {
 // Once the image list holds more icons than this, the next listing empties it
 // (a single listing may still grow it beyond).
 inline constexpr int kIconCacheLimit = 50;
+
+// How many folders are remembered as dated in this run (a re-listing of one
+// of them is dated at once from the date cache).
+inline constexpr std::size_t kDatedFoldersKept = 1000;
 
 class FolderBrowser final : public QObject {
     Q_OBJECT
@@ -164,6 +170,9 @@ private:
     // starts the reading in the background (a large one).
     void dateRows(std::vector<FileListModel::Row>& rows, const std::vector<std::string>& folders);
     void datesRead(const std::vector<std::string>& names, const std::vector<std::int64_t>& dates);
+    // Whether every one of `folders` was dated in this run; noting it.
+    bool datedBefore(const std::vector<std::string>& folders) const;
+    void noteDated(const std::vector<std::string>& folders);
     // The icon of `folder` + `name` (either may be empty), cached under `key`.
     int iconIndexForKey(const std::string& key, const QString& folder, const QString& name);
     void revealSelected(int row);
@@ -189,6 +198,12 @@ private:
     int announcedRow_ = -1;
     QString announcedCaption_;
     bool announcing_ = true;
+    // The dates read during the run, so that a re-listing costs a stat a
+    // file; declared before the reader, whose thread uses it.
+    std::unique_ptr<metadata::DateCache> dateCache_;
+    // Folders (bytes of their paths) whose dates were read in this run, so a
+    // re-listing dates them at once from the cache; emptied past a bound.
+    std::unordered_set<std::string> datedFolders_;
     DateReader dates_;
     // The walk's selection of the first (1) or last (-1) entry while dates
     // were pending, and the entry it selected.

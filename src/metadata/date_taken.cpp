@@ -1,5 +1,7 @@
 #include "metadata/date_taken.h"
 
+#include "metadata/date_cache.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,23 +118,51 @@ DateKey modificationKey(const struct stat& st) {
     return DateKeyOfTime(static_cast<std::int64_t>(st.st_mtim.tv_sec));
 }
 
-DateKey dateOf(int folder, const std::string& name) {
+// DateTimeOriginal of the JPEG open as `fd`: one read of its head (a second
+// small one when the date lies further in); kNoDate when it has none. False
+// when the file could not be read: nothing to remember.
+bool readExifDate(int fd, DateKey& date) {
+    date = kNoDate;
+    std::uint8_t buf[kHeadBytes];
+    const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+    if (n > 0) {
+        int context = fd;
+        const JpegHead head{std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)), preadAt, &context};
+        if (const auto taken = DateTakenFromJpeg(head)) date = *taken;
+    }
+    return n >= 0;
+}
+
+DateKey dateFrom(DateKey exif, const struct stat& st) {
+    return exif != kNoDate ? exif : modificationKey(st);
+}
+
+// From the cache alone: a stat by name, which is all a photo read before
+// costs.
+DateKey cachedDateOf(int folder, const std::string& name, DateCache& cache) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, 0) != 0) return kNoDate;
+    if (!S_ISREG(st.st_mode) || !ReadsExifDate(name)) return modificationKey(st);
+    const std::optional<DateKey> exif = cache.find(StampOf(st));
+    return exif ? dateFrom(*exif, st) : kNotCached;
+}
+
+// A photo is opened first and its stamp taken from the open file, so that
+// the stamp kept is that of the very bytes read (a file replaced meanwhile
+// does not matter), and no path is looked up twice. Other files cost a stat.
+DateKey dateOf(int folder, const std::string& name, DateCache* cache) {
     struct stat st {};
     if (!ReadsExifDate(name)) return ::fstatat(folder, name.c_str(), &st, 0) == 0 ? modificationKey(st) : kNoDate;
     const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return ::fstatat(folder, name.c_str(), &st, 0) == 0 ? modificationKey(st) : kNoDate;
     DateKey key = kNoDate;
     if (::fstat(fd, &st) == 0) {
-        key = modificationKey(st);
-        if (S_ISREG(st.st_mode)) {
-            std::uint8_t buf[kHeadBytes];
-            const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
-            if (n > 0) {
-                int context = fd;
-                const JpegHead head{std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)), preadAt, &context};
-                if (const auto taken = DateTakenFromJpeg(head)) key = *taken;
-            }
-        }
+        DateKey exif = kNoDate;
+        const std::optional<DateKey> cached =
+            cache && S_ISREG(st.st_mode) ? cache->find(StampOf(st)) : std::nullopt;
+        if (cached) exif = *cached;
+        else if (S_ISREG(st.st_mode) && readExifDate(fd, exif) && cache) cache->store(StampOf(st), exif);
+        key = dateFrom(exif, st);
     }
     ::close(fd);
     return key;
@@ -204,18 +234,19 @@ bool ReadsExifDate(const std::string& name) {
     return equalsIgnoringAzCase(ext, ".jpg") || equalsIgnoringAzCase(ext, ".jpeg") || equalsIgnoringAzCase(ext, ".jpe");
 }
 
-std::vector<DateKey> ReadDateKeys(const std::string& folder, const std::vector<std::string>& names, int threads,
-                                  const std::atomic<bool>* cancelled) {
+std::vector<DateKey> ReadDateKeys(const std::string& folder, const std::vector<std::string>& names,
+                                  const DateReading& how) {
     std::vector<DateKey> keys(names.size(), kNoDate);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return keys;
     // Each thread takes every n-th file: neighbours in a folder are often
     // neighbours on the disk, and both threads then read along together.
-    const int n = std::max(1, std::min(threads, static_cast<int>(names.size())));
+    const int n = std::max(1, std::min(how.threads, static_cast<int>(names.size())));
     auto work = [&](int first) {
         for (std::size_t i = static_cast<std::size_t>(first); i < names.size(); i += static_cast<std::size_t>(n)) {
-            if (cancelled && cancelled->load(std::memory_order_relaxed)) return;
-            keys[i] = dateOf(dir, names[i]);
+            if (how.cancelled && how.cancelled->load(std::memory_order_relaxed)) return;
+            keys[i] = how.cacheOnly && how.cache ? cachedDateOf(dir, names[i], *how.cache)
+                                                 : dateOf(dir, names[i], how.cache);
         }
     };
     std::vector<std::thread> helpers;

@@ -8,10 +8,12 @@
 // camera writes its local time without a time zone, so a modification time is
 // turned into local time the same way before the two are compared.
 //
-// Reading is built for whole folders: one open and one read of the file's
-// first 4 KiB (where cameras put the date), a second small read only when the
-// date lies further in; files that are not JPEG by name, and encrypted names,
-// cost one stat. Plain C++; any thread.
+// Reading is built for whole folders: for a JPEG name, one open, one stat
+// of the open file and one read of its first 4 KiB (where cameras put the
+// date), a second small read only when the date lies further in; other
+// files, and encrypted names, cost one stat. With a DateCache the dates read
+// are kept under the file's stamp (metadata/date_cache.h), and a reading
+// from the cache alone costs one stat a file. Plain C++; any thread.
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +23,8 @@
 #include <vector>
 
 namespace telvarin::metadata {
+
+class DateCache;
 
 using DateKey = std::int64_t;
 
@@ -55,11 +59,21 @@ std::optional<DateKey> DateTakenFromJpeg(const JpegHead& head);
 // dated by their modification time.
 bool ReadsExifDate(const std::string& name);
 
+// A JPEG not in the cache, when only the cache was to be looked in.
+inline constexpr DateKey kNotCached = -1;
+
+// How a folder's dates are read.
+struct DateReading {
+    int threads = 1;                              // 1 or more
+    DateCache* cache = nullptr;                   // looked in first, keeps what is read
+    bool cacheOnly = false;                       // with a cache: a stat a file; a JPEG not in it gets kNotCached
+    const std::atomic<bool>* cancelled = nullptr; // polled between files; stops the work early
+};
+
 // The date key of each file `names[i]` of the folder `folder` (bytes of the
-// path, ending in "/"), reading on `threads` threads (1 or more); kNoDate for
-// a name that cannot be read at all. `cancelled`, when given, is polled
-// between files and stops the work early (the rest stay kNoDate).
-std::vector<DateKey> ReadDateKeys(const std::string& folder, const std::vector<std::string>& names, int threads,
-                                  const std::atomic<bool>* cancelled = nullptr);
+// path, ending in "/"); kNoDate for a name that cannot be read at all, and
+// for those left when the reading was cancelled.
+std::vector<DateKey> ReadDateKeys(const std::string& folder, const std::vector<std::string>& names,
+                                  const DateReading& how = {});
 
 } // namespace telvarin::metadata

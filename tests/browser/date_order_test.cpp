@@ -74,8 +74,16 @@ TEST_F(DateOrder, ExifDatesElseModificationTimes) {
     EXPECT_EQ(captionsOf(browser),
               (std::vector<QString>{"alfa", "zeta", "d.jpg", "b.JPG", "e.jpg", "a.jpg", "c.png", "f.jpg_"}));
 
+    // A photo re-dated in place (its size and modification time kept) is
+    // read again at the next listing: the cache knows it by its stat.
+    metadata::testing::WaitPastChangeTime(platform::encodePath(root() + "a.jpg").toStdString());
+    photo(root() + "a.jpg", "2000:06:01 10:00:00", k2021);
+    browser.ListFolder(root());
+    EXPECT_EQ(captionsOf(browser),
+              (std::vector<QString>{"alfa", "zeta", "a.jpg", "d.jpg", "b.JPG", "e.jpg", "c.png", "f.jpg_"}));
+
     // The switch: back to names, keeping the selected entry.
-    browser.selectRow(3);
+    browser.selectRow(4);
     browser.mnuDateOrderClick();
     EXPECT_FALSE(state.browser.dateOrder);
     EXPECT_EQ(captionsOf(browser),
@@ -101,18 +109,31 @@ TEST_F(DateOrder, ALargeFolderIsDatedInTheBackground) {
     EXPECT_EQ(browser.model()->caption(n - 1), "img00000.jpg");
     EXPECT_EQ(browser.selectedCaption(), oldest) << "the walk's first entry is the oldest";
 
-    // A selection of the user's own meanwhile stays where it is.
+    // Listed again (F5, the watcher): its dates come from the cache, a stat
+    // a file, and the list is in date order at once.
+    browser.ListFolder(root());
+    EXPECT_FALSE(browser.datesPending());
+    EXPECT_EQ(browser.model()->caption(0), oldest);
+
+    // Every photo changed (times now ascending with the names): too many to
+    // read at once, so the reading goes to the background again; a listing
+    // of another folder meanwhile drops the first one's dates.
+    for (int i = 0; i < n; ++i)
+        photo(root() + QStringLiteral("img%1.jpg").arg(i, 5, 10, QLatin1Char('0')), "", k2018 + i * 60);
+    browser.ListFolder(root());
+    ASSERT_TRUE(browser.datesPending());
+    browser.ListFolder(root() + "nada/");
+    browser.waitForDates();
+    EXPECT_EQ(browser.model()->count(), 0);
+
+    // A selection of the user's own meanwhile stays where it is; the changed
+    // photos were read again.
     browser.ListFolder(root());
     ASSERT_TRUE(browser.datesPending());
     browser.selectAndScroll(7);
     browser.waitForDates();
     EXPECT_EQ(browser.selectedCaption(), "img00007.jpg");
-
-    // A listing of another folder meanwhile drops the first one's dates.
-    browser.ListFolder(root());
-    browser.ListFolder(root() + "nada/");
-    browser.waitForDates();
-    EXPECT_EQ(browser.model()->count(), 0);
+    EXPECT_EQ(browser.model()->caption(0), "img00000.jpg");
 }
 
 } // namespace

@@ -125,9 +125,9 @@ TEST(DateTaken, AFolderOfFiles) {
     write("secreta.jpg_", photo("2001:02:03 04:05:06", false), 1000000000);
     const std::vector<std::string> names = {"con-fecha.jpg", "sin-exif.jpg", "otra.PNG", "secreta.jpg_", "nada.jpg"};
     const std::vector<DateKey> expected = {20010203040506, 20040831223208, 20010909014640, 20010909014640, kNoDate};
-    for (int threads : {1, 2}) EXPECT_EQ(ReadDateKeys(folder, names, threads), expected) << threads << " threads";
+    for (int threads : {1, 2}) EXPECT_EQ(ReadDateKeys(folder, names, {.threads = threads}), expected) << threads << " threads";
     std::atomic<bool> cancelled{true};
-    EXPECT_EQ(ReadDateKeys(folder, names, 2, &cancelled), std::vector<DateKey>(names.size(), kNoDate))
+    EXPECT_EQ(ReadDateKeys(folder, names, {.threads = 2, .cancelled = &cancelled}), std::vector<DateKey>(names.size(), kNoDate))
         << "a cancelled reading stops at once";
     for (const std::string& n : names) ::unlink((folder + n).c_str());
     ::rmdir(tmpl);

@@ -3,6 +3,9 @@
 // entries in either byte order, values laid out after each directory, pointer
 // entries resolved to the offsets of other directories.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
@@ -28,6 +31,23 @@ inline void WriteFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Returns once the file system's clock has passed the change time of
+// `path`, so that the next write of that file changes its stat: a write
+// within the same tick of the kernel's coarse clock would leave it as it was,
+// which no stat-keyed cache can see.
+inline void WaitPastChangeTime(const std::string& path)
+{
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0) return;
+    const std::string scratch = path + ".tick";
+    for (struct stat now = before; now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+                                   now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;) {
+        WriteFile(scratch, Bytes{1});
+        if (::stat(scratch.c_str(), &now) != 0) break;
+    }
+    ::unlink(scratch.c_str());
 }
 
 inline std::string FixturePath(const std::string& name) { return std::string(TELVARIN_TEST_DATA) + "/metadata/" + name; }
