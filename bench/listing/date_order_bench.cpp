@@ -1,9 +1,12 @@
 // Ordering a folder of 10,000 photos by the date they were taken against
-// listing the same folder by name, in one run: each round lists the folder
-// by name (the anchor) and then orders it by date (the listing, every
-// photo's EXIF date read on the background reader, the list sorted by them),
-// each with a fresh browser, alternating so that both meet the same load.
-// The counters give the medians and their ratio (goal: at most 2x).
+// listing the same folder by name, in one run. Each round lists the folder
+// by name with a fresh browser (the anchor), then orders it by date with a
+// fresh browser (the first listing: every photo's head read, on the
+// background reader, and the list sorted by the dates), then lists it again
+// with that same browser (the re-listing of F5 or of the folder watcher: the
+// dates from the run's cache, a stat a file). The three alternate so that
+// they meet the same load. The counters give the medians and their ratios to
+// the anchor (goal: at most 2x).
 //
 // The folder is generated on first use under $TELVARIN_BENCH_DIR (default
 // /tmp/telvarin-listing-bench)/dates and kept: 10,000 files "DSC_nnnnn.JPG"
@@ -134,22 +137,28 @@ struct Timing {
     double cpuMs = 0;
 };
 
-// One listing of `folder` with a fresh browser, by date or by name.
-Timing listOnce(const QString& folder, bool byDate)
-{
+struct Browser {
+    Browser(bool byDate) : browser(state.browser, icons)
+    {
+        state.browser.smartOrder = true;
+        state.browser.dateOrder = byDate;
+    }
     telvarin::ViewerState state;
-    state.browser.smartOrder = true;
-    state.browser.dateOrder = byDate;
     NoIcons icons;
-    telvarin::browser::FolderBrowser browser(state.browser, icons);
+    telvarin::browser::FolderBrowser browser;
+};
+
+// One listing of `folder` by `b`, its dates in.
+Timing listOnce(Browser& b, const QString& folder)
+{
     const double cpu0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    browser.ListFolder(folder);
-    browser.waitForDates();
+    b.browser.ListFolder(folder);
+    b.browser.waitForDates();
     const auto t1 = std::chrono::steady_clock::now();
     const double cpu1 = cpuSeconds();
-    if (browser.model()->count() != kPhotos) {
-        std::fprintf(stderr, "date_order_bench: %d rows listed\n", browser.model()->count());
+    if (b.browser.model()->count() != kPhotos) {
+        std::fprintf(stderr, "date_order_bench: %d rows listed\n", b.browser.model()->count());
         std::exit(1);
     }
     return {std::chrono::duration<double, std::milli>(t1 - t0).count(), 1000 * (cpu1 - cpu0)};
@@ -161,25 +170,41 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+struct Series {
+    std::vector<double> wall, cpu;
+    void add(const Timing& t)
+    {
+        wall.push_back(t.wallMs);
+        cpu.push_back(t.cpuMs);
+    }
+};
+
 void BM_DateOrderAgainstListing(benchmark::State& st, const std::string& folderPath)
 {
     const QString folder = QString::fromStdString(folderPath + "/");
-    listOnce(folder, true);  // the files into the page cache, for both alike
-    std::vector<double> nameWall, dateWall, nameCpu, dateCpu;
-    for (auto _ : st) {
-        const Timing byName = listOnce(folder, false);
-        const Timing byDate = listOnce(folder, true);
-        nameWall.push_back(byName.wallMs);
-        nameCpu.push_back(byName.cpuMs);
-        dateWall.push_back(byDate.wallMs);
-        dateCpu.push_back(byDate.cpuMs);
+    {
+        Browser warm(true);
+        listOnce(warm, folder);  // the files into the page cache, for all alike
     }
-    st.counters["by_name_ms"] = median(nameWall);
-    st.counters["by_date_ms"] = median(dateWall);
-    st.counters["ratio_wall"] = median(dateWall) / median(nameWall);
-    st.counters["by_name_cpu_ms"] = median(nameCpu);
-    st.counters["by_date_cpu_ms"] = median(dateCpu);
-    st.counters["ratio_cpu"] = median(dateCpu) / median(nameCpu);
+    Series byName, first, again;
+    for (auto _ : st) {
+        Browser name(false);
+        byName.add(listOnce(name, folder));
+        Browser date(true);
+        first.add(listOnce(date, folder));
+        again.add(listOnce(date, folder));
+    }
+    const double nameWall = median(byName.wall), nameCpu = median(byName.cpu);
+    st.counters["by_name_ms"] = nameWall;
+    st.counters["first_ms"] = median(first.wall);
+    st.counters["again_ms"] = median(again.wall);
+    st.counters["first_ratio"] = median(first.wall) / nameWall;
+    st.counters["again_ratio"] = median(again.wall) / nameWall;
+    st.counters["by_name_cpu_ms"] = nameCpu;
+    st.counters["first_cpu_ms"] = median(first.cpu);
+    st.counters["again_cpu_ms"] = median(again.cpu);
+    st.counters["first_cpu_ratio"] = median(first.cpu) / nameCpu;
+    st.counters["again_cpu_ratio"] = median(again.cpu) / nameCpu;
 }
 
 } // namespace
