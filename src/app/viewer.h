@@ -351,11 +351,12 @@ private:
     bool stepProgress(int done) override;
     void endProgress() override;
 
-    // SlideshowPorts
+    // SlideshowPorts (setStatus is NavigationPorts' too)
     bool stepForward() override;
     browser::SlideKind selectedSlide() const override;
     bool fullScreen() const override;
     void setFullScreen(bool on) override;
+    bool videoPlaying() const override;
     // A key or click that the running slideshow takes to end it; true when it did.
     bool endSlideshowByUser();
     // ThumbnailPorts

@@ -40,7 +40,10 @@ browser::SlideKind Viewer::selectedSlide() const {
     if (e.kind != browser::EntryKind::File) return browser::SlideKind::Skip;
     if (crypto::IsEncryptedName(platform::encodePath(e.caption).toStdString()) && state_.crypto.folderPassword.empty())
         return browser::SlideKind::Skip;
-    if (viewer::IsVideoName(e.caption)) return browser::SlideKind::Video;
+    // A video whose opening failed already (its decryption, say) has
+    // nothing to play; the status line said why.
+    if (viewer::IsVideoName(e.caption))
+        return state_.view.contentKind == ContentKind::Video ? browser::SlideKind::Video : browser::SlideKind::Skip;
     // A file that did not open as a picture has nothing to show.
     if (state_.view.contentKind != ContentKind::Picture || !opener_->shown()) return browser::SlideKind::Skip;
     return browser::SlideKind::Picture;
@@ -52,6 +55,11 @@ bool Viewer::fullScreen() const {
 
 void Viewer::setFullScreen(bool on) {
     if (on != state_.view.fullScreen) SetFullScreen(on);
+}
+
+bool Viewer::videoPlaying() const {
+    const int s = player_ ? player_->playState() : platform::kPlayUndefined;
+    return s == platform::kPlayPlaying || s == platform::kPlayBuffering;
 }
 
 } // namespace telvarin

@@ -31,6 +31,10 @@ void Viewer::initVideo() {
     });
     changePassword_ = std::make_unique<crypto::ChangePasswordCommand>(state_.crypto, state_.browser, *videoPorts_);
     connect(TimWaitCursor, &QTimer::timeout, this, [this] { video_->TimWaitCursorTimer(); });
+    // A slideshow passes over a video the player cannot play, once the
+    // player's own event is over.
+    connect(video_.get(), &viewer::VideoOpener::failed, slideshow_.get(), &browser::Slideshow::mediaFailed,
+            Qt::QueuedConnection);
     connect(TimGarbageCollector, &QTimer::timeout, this, [this] { SweepTempFiles(false); });
     connect(timMMF, &QTimer::timeout, this, [this] { requests_->PollRequests(); });
 }
@@ -44,6 +48,8 @@ void Viewer::connectPlayer(platform::MediaPlayer* old) {
         // loop, not from inside the player's own signal.
         if (s == platform::kPlayMediaEnded)
             QMetaObject::invokeMethod(slideshow_.get(), &browser::Slideshow::mediaEnded, Qt::QueuedConnection);
+        else
+            slideshow_->playerPlaying(s == platform::kPlayPlaying || s == platform::kPlayBuffering);
         video_->WMPPlayStateChange(s);
     });
     connect(player_, &platform::MediaPlayer::statusChange, this, [this] { video_->WMPStatusChange(); });

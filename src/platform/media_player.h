@@ -114,6 +114,9 @@ public:
     virtual int imageSourceHeight() const { return 0; }
     // Duration of the open medium, see durationText(); empty when nothing is open.
     virtual QString durationString() const { return {}; }
+    // Why the medium held cannot be played, in the player's own words (the
+    // media framework's, untranslated); empty when nothing failed.
+    virtual QString errorText() const { return {}; }
 
     // The widget to place in the player panel; nullptr when there is none.
     virtual QWidget* widget() { return nullptr; }

@@ -329,6 +329,18 @@ void VideoOpener::WMPOpenStateChange(int newState) {
     if (!player_) return;
     // The medium of the opening under way, still being checked.
     const bool unchecked = holdsUnchecked(ports_.openings());
+    if (newState == platform::kOpenUndefined && view_.contentKind == ContentKind::Video && !player_->url().isEmpty() &&
+        (!player_->playsFromDevice() || fellBack_)) {
+        // Neither from its path nor from a temporary file: nothing else is
+        // tried, and the status line says why instead of "Video" alone.
+        const QString reason = player_->errorText();
+        view_.contentKind = ContentKind::None;
+        ports_.setStatus(reason.isEmpty() ? tr("No se pudo reproducir el video")
+                                          : tr("No se pudo reproducir el video") + QStringLiteral(": ") + reason,
+                         false);
+        emit failed();
+        return;
+    }
     if (newState == platform::kOpenUndefined && player_->playsFromDevice() && !fellBack_ &&
         view_.contentKind == ContentKind::Video) {
         fellBack_ = true;

@@ -123,6 +123,12 @@ public:
     WaitMode waitMode() const { return waitMode_; }
     int spinnerPosition() const { return spinnerPosition_; }
 
+signals:
+    // The player cannot play the medium of the opening under way (from a
+    // path, or from memory and then from a temporary file): the opening has
+    // ended with contentKind None and the player's reason on the status line.
+    void failed();
+
 private:
     enum class Target { Memory, TemporaryFile };
     // The decryption of `path` for playing, with the wait; false when nothing

@@ -77,6 +77,7 @@ public:
     int imageSourceWidth() const override { return width; }
     int imageSourceHeight() const override { return height; }
     QString durationString() const override { return url().isEmpty() ? QString() : duration; }
+    QString errorText() const override { return error; }
 
     QStringList calls;
     std::function<void()> onDevice;  // once, after the next device was handed over
@@ -88,6 +89,7 @@ public:
     bool isReady = true;
     int width = 64, height = 48;
     QString duration = "0:01";
+    QString error;  // what the player says when it cannot play
 };
 
 crypto::DecryptPromptAnswer ok(const char* password) {
@@ -241,6 +243,24 @@ TEST_F(Video, FirstVideoWaitsForTheMediaLibrariesWithoutBlocking) {
     EXPECT_EQ(urlsWhileLoading, QStringList()) << "the loop ran while they loaded, and nothing was asked of the player";
     EXPECT_EQ(player_.prepares, 1);
     EXPECT_EQ(player_.calls, QStringList{"url:" + folder_ + "v1.avi"});
+}
+
+// A video the player cannot open: the status line says why; a slideshow
+// goes on to the next entry instead of waiting for an end that never comes.
+TEST_F(Video, APlayerFailureIsSaidAndTheSlideshowGoesOn) {
+    select("v1.avi");
+    v_->StartSlideshow();
+    ASSERT_TRUE(v_->slideshow().running());
+    player_.error = "Could not demultiplex stream.";
+    player_.report(platform::kOpenUndefined);
+    EXPECT_EQ(window_.status, "No se pudo reproducir el video: Could not demultiplex stream.");
+    EXPECT_EQ(v_->state().view.contentKind, ContentKind::None);
+    player_.error.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player_.calls.contains("url:" + folder_ + "v2.avi"); }, 15000))
+        << player_.calls.join(", ").toStdString();
+    EXPECT_EQ(v_->folderBrowser().selectedCaption(), "v2.avi");
+    EXPECT_TRUE(v_->slideshow().running()) << "waiting on the next video";
+    v_->slideshow().stop();
 }
 
 // Down every half second through five videos: none opens until the last has

@@ -1,9 +1,11 @@
 // The slideshow's course over a scripted walk: how long it stays on each kind
-// of entry, what it passes over, and how it ends.
+// of entry, what it passes over (a video the player cannot play too), and how
+// it ends.
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTest>
 
 #include <vector>
@@ -29,9 +31,13 @@ public:
         full = on;
         ++switches;
     }
+    bool videoPlaying() const override { return playing; }
+    void setStatus(const QString& text) override { status << text; }
 
     std::size_t at = 0;
     bool full = false;
+    bool playing = false;
+    QStringList status;
     int switches = 0;
     std::vector<qint64> shownAt;  // ms after the start at which each step came
     QElapsedTimer clock;
@@ -75,6 +81,58 @@ TEST(Slideshow, AVideoPlaysToItsEnd) {
     show.stop();
     EXPECT_TRUE(walk.full) << "full screen was the user's: kept";
     EXPECT_EQ(walk.switches, 0);
+}
+
+TEST(Slideshow, AVideoThePlayerCannotPlayIsPassedOverAtOnce) {
+    ScriptedWalk walk({K::Video, K::Picture, K::Picture});
+    Slideshow show(walk);
+    show.start(60000);
+    show.mediaFailed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return walk.at == 1; }, 5000));
+    EXPECT_TRUE(walk.status.isEmpty()) << "the player's reason is on the status line already";
+    show.mediaFailed();  // said of a picture: nothing
+    show.playerPlaying(false);
+    QTest::qWait(100);
+    EXPECT_EQ(walk.at, 1u);
+    show.stop();
+}
+
+// A video that does not play within the limit (it never starts, or it stops
+// short of its end) is passed over with the status line saying why; while it
+// plays, the limit does not run.
+TEST(Slideshow, AVideoNotPlayingIsPassedOverAfterTheLimit) {
+    ScriptedWalk walk({K::Video, K::Video, K::Video, K::Picture});
+    Slideshow show(walk);
+    show.setVideoStallLimit(300);
+    walk.clock.start();
+    show.start(60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return walk.at == 1; }, 5000)) << "never started";
+    EXPECT_GE(walk.shownAt[0], 290);
+    EXPECT_EQ(walk.status, QStringList{"El video no se reprodujo en 1 segundos: la presentación sigue"});
+
+    show.playerPlaying(true);
+    QTest::qWait(600);
+    EXPECT_EQ(walk.at, 1u) << "a playing video is waited for";
+    show.playerPlaying(false);  // stopped short of its end
+    ASSERT_TRUE(QTest::qWaitFor([&] { return walk.at == 2; }, 5000));
+    EXPECT_EQ(walk.status.size(), 2);
+
+    show.stop();
+}
+
+// An encrypted video plays while its check runs, so it may be playing by the
+// time the show comes to it: only its end moves the show on.
+TEST(Slideshow, AVideoPlayingWhenShownIsWaitedFor) {
+    ScriptedWalk walk({K::Video, K::Picture});
+    walk.playing = true;
+    Slideshow show(walk);
+    show.setVideoStallLimit(200);
+    show.start(60000);
+    QTest::qWait(600);
+    EXPECT_EQ(walk.at, 0u);
+    show.mediaEnded();
+    EXPECT_EQ(walk.at, 1u);
+    show.stop();
 }
 
 TEST(Slideshow, StopEndsItWhereItStands) {

@@ -157,6 +157,10 @@ QString LazyMediaPlayer::durationString() const {
     return real_ ? real_->durationString() : QString();
 }
 
+QString LazyMediaPlayer::errorText() const {
+    return real_ ? real_->errorText() : QString();
+}
+
 QWidget* LazyMediaPlayer::widget() {
     return container_;
 }

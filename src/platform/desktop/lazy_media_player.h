@@ -54,6 +54,7 @@ public:
     int imageSourceWidth() const override;
     int imageSourceHeight() const override;
     QString durationString() const override;
+    QString errorText() const override;
     QWidget* widget() override;
     void setObjectRects(const QRect& position) override;
 

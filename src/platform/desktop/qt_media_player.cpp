@@ -157,6 +157,10 @@ public:
         return durationText(player_.duration());
     }
 
+    QString errorText() const override {
+        return player_.error() == QMediaPlayer::NoError ? QString() : player_.errorString();
+    }
+
     QWidget* widget() override { return container_; }
 
     void setObjectRects(const QRect& r) override {
