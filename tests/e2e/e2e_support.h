@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -237,6 +240,94 @@ protected:
 
     QString display_;
     QString xdotool_;
+};
+
+// The program on a display of its own (a private Xvfb, 1280 x 800, no window
+// manager), for tests that move the pointer and the keyboard focus or cover
+// the screen, which must not disturb other programs on a shared display nor
+// be disturbed by them. Its status line goes to status.log; no offer to
+// install at start (its box would take the keys). Skipped without Xvfb or
+// ImageMagick's import.
+class OnPrivateDisplay : public OnDisplay {
+protected:
+    void SetUp() override {
+        OnDisplay::SetUp();
+        if (IsSkipped()) return;
+        import_ = QStandardPaths::findExecutable("import");
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        if (import_.isEmpty() || xvfb.isEmpty()) GTEST_SKIP() << "import or Xvfb missing";
+        // Xvfb picks a free display number and writes it to standard output.
+        xvfb_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(xvfb_.waitForStarted(5000));
+        ASSERT_TRUE(waitFor([&] {
+            xvfb_.waitForReadyRead(50);
+            return xvfb_.canReadLine() || xvfb_.state() == QProcess::NotRunning;
+        }, 10000));
+        display_ = ":" + QString::fromLatin1(xvfb_.readLine()).trimmed();
+        ASSERT_NE(display_, ":") << "Xvfb gave no display";
+        env_.insert("DISPLAY", display_);
+        env_.insert("TELVARIN_STATUS_LOG", root_ + "status.log");
+        writeSettings("[QWXSettings]\nASK_INSTALL=0\n");
+    }
+
+    void TearDown() override {
+        OnDisplay::TearDown();
+        if (xvfb_.state() != QProcess::NotRunning) {
+            xvfb_.terminate();
+            xvfb_.waitForFinished(5000);
+        }
+    }
+
+    // The program's visible windows and their geometry.
+    QList<QRect> windows() {
+        QList<QRect> rects;
+        const QString ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(first_.processId())});
+        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+            const QString g = xdotool({"getwindowgeometry", "--shell", id});
+            QMap<QString, int> v;
+            for (const QString& line : g.split('\n')) {
+                const auto kv = line.split('=');
+                if (kv.size() == 2) v[kv[0]] = kv[1].toInt();
+            }
+            rects << QRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+        }
+        return rects;
+    }
+
+    // Whether a window of `size` shows within 5 s (placed in `found`).
+    bool windowWithSize(QSize size, QRect* found = nullptr) {
+        return waitFor([&] {
+            for (const QRect& r : windows())
+                if (r.size() == size) {
+                    if (found) *found = r;
+                    return true;
+                }
+            return false;
+        }, 5000);
+    }
+
+    // The whole screen as it is now.
+    QImage screen() {
+        const QString shot = root_ + "screen.png";
+        run(import_, {"-window", "root", shot});
+        return QImage(shot);
+    }
+
+    // Whether the status line's last text becomes `text` within 10 s.
+    bool statusNow(const QString& text) {
+        return waitFor([&] {
+            const QStringList lines = readAll(root_ + "status.log").split('\n', Qt::SkipEmptyParts);
+            return !lines.isEmpty() && lines.last() == text;
+        }, 10000);
+    }
+
+    static bool near(QRgb a, QColor b) {
+        return std::abs(qRed(a) - b.red()) < 24 && std::abs(qGreen(a) - b.green()) < 24 &&
+               std::abs(qBlue(a) - b.blue()) < 24;
+    }
+
+    QString import_;
+    QProcess xvfb_;
 };
 
 } // namespace telvarin::e2e
