@@ -236,6 +236,10 @@ Check that your applications and configuration folders can be written, and try a
         <source>Seleccione la carpeta que desea explorar</source>
         <translation>Choose the folder to browse</translation>
     </message>
+    <message>
+        <source>El video no se reprodujo en %1 segundos: la presentación sigue</source>
+        <translation>The video did not play within %1 seconds: the slideshow goes on</translation>
+    </message>
 </context>
 <context>
     <name>crypto</name>
@@ -1019,6 +1023,10 @@ Settings: $XDG_CONFIG_HOME/Telvarin.ini (by default ~/.config).
     <message>
         <source>No se pudo escribir el archivo temporal: </source>
         <translation>The temporary file could not be written: </translation>
+    </message>
+    <message>
+        <source>No se pudo reproducir el video</source>
+        <translation>The video could not be played</translation>
     </message>
 </context>
 <context>
