@@ -18,9 +18,11 @@ packages=(
   libjpeg62-turbo-dev libturbojpeg0-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev libssl-dev
   # today's formats: WebP, AVIF (dav1d), HEIC/HEIF (libde265), JPEG XL, camera RAW
   libwebp-dev libavif-dev libheif-dev libjxl-dev libraw-dev
+  # colour management (Little CMS) and the display's profile (X11 through xcb)
+  liblcms2-dev libxcb1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  libjpeg-turbo-progs libvips-tools netpbm openssl exiv2 libimage-exiftool-perl imagemagick
+  libjpeg-turbo-progs liblcms2-utils libvips-tools netpbm openssl exiv2 libimage-exiftool-perl imagemagick
   # each of today's formats written and decoded by its own tools (test files, anchors)
   webp libavif-bin libheif-examples libjxl-tools
   desktop-file-utils shared-mime-info
