@@ -31,7 +31,10 @@ bool TEPSGraphic::ReadProperties(Stream& stream, int)
     auto tiff = FileFormatList().CreateReader("tif");
     tiff->SetLimits(limits());
     Stream previewStream(*preview);
-    if (tiff->ReadProperties(previewStream, 0)) properties_ = tiff->ImageProperties();
+    if (tiff->ReadProperties(previewStream, 0)) {
+        properties_ = tiff->ImageProperties();
+        metadata_ = tiff->Metadata();  // the preview's orientation and profile are the picture's
+    }
     return true;
 }
 
@@ -55,6 +58,7 @@ void TEPSGraphic::DecodeStream(Stream& stream)
     });
     tiff->LoadFromMemory(*preview);
     properties_ = tiff->ImageProperties();
+    metadata_ = tiff->Metadata();
     bitmap_ = tiff->TakeBitmap();
     stream.Seek(stream.size());
     ProgressEnd();

@@ -4,11 +4,13 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
 
 #include "formats/errors.h"
+#include "formats/exif_block.h"
 
 namespace telvarin::formats {
 
@@ -41,6 +43,8 @@ struct Decompressor {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     bool created = false;
+    JOCTET* icc = nullptr;  // the reassembled ICC profile (malloc), when the header held one
+    unsigned int iccLength = 0;
 
     Decompressor()
     {
@@ -52,6 +56,7 @@ struct Decompressor {
     ~Decompressor()
     {
         if (created) jpeg_destroy_decompress(&cinfo);
+        std::free(icc);
     }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
@@ -62,16 +67,46 @@ bool StartsLikeJpeg(std::span<const uint8_t> b)
     return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
 }
 
-// Phase 1: create, attach the bytes, read the header. False on a libjpeg error.
-bool ReadHeaderPhase(Decompressor& d, const uint8_t* data, size_t size, uint64_t maxMemory)
+enum class Markers { Skip, Keep };
+
+// Phase 1: create, attach the bytes, read the header; with Markers::Keep also
+// the APP1 (EXIF) and APP2 (ICC profile) markers, the profile reassembled from
+// its chunks in their numbered order. False on a libjpeg error.
+bool ReadHeaderPhase(Decompressor& d, const uint8_t* data, size_t size, uint64_t maxMemory,
+                     Markers markers = Markers::Skip)
 {
     if (setjmp(d.err.jump)) return false;
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
     d.cinfo.mem->max_memory_to_use = long(maxMemory > uint64_t(LONG_MAX) ? LONG_MAX : maxMemory);
     jpeg_mem_src(&d.cinfo, data, (unsigned long)size);
+    if (markers == Markers::Keep) {
+        jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_save_markers(&d.cinfo, JPEG_APP0 + 2, 0xFFFF);
+    }
     jpeg_read_header(&d.cinfo, TRUE);
+    // A profile whose chunks are missing, repeated or numbered wrongly is not
+    // used: libjpeg answers false for it.
+    if (markers == Markers::Keep && !jpeg_read_icc_profile(&d.cinfo, &d.icc, &d.iccLength)) {
+        d.icc = nullptr;
+        d.iccLength = 0;
+    }
     return true;
+}
+
+// What the kept markers say besides the pixels: the first EXIF APP1 (its
+// orientation) and the ICC profile.
+void FillMetadata(const Decompressor& d, PictureMetadata& m)
+{
+    for (jpeg_saved_marker_ptr mk = d.cinfo.marker_list; mk; mk = mk->next) {
+        if (mk->marker != JPEG_APP0 + 1) continue;
+        std::vector<uint8_t> block = ExifBlockOf({mk->data, mk->data_length});
+        if (block.empty()) continue;
+        if (const auto o = ExifOrientation(block)) m.orientation = *o;
+        m.exif = std::move(block);
+        break;
+    }
+    if (d.icc) m.colour.icc.assign(d.icc, d.icc + d.iccLength);
 }
 
 // Phase 2: compute the output size for a scale. False on a libjpeg error.
@@ -158,8 +193,9 @@ bool TJPEGGraphic::ReadProperties(Stream& stream, int)
     const auto rest = stream.Rest();
     if (!StartsLikeJpeg(rest)) return false;
     Decompressor d;
-    if (!ReadHeaderPhase(d, rest.data(), rest.size(), limits_.maxTotal)) return false;
+    if (!ReadHeaderPhase(d, rest.data(), rest.size(), limits_.maxTotal, Markers::Keep)) return false;
     FillProperties(d.cinfo, properties_);
+    FillMetadata(d, metadata_);
     return true;
 }
 
@@ -175,9 +211,10 @@ void TJPEGGraphic::DecodeStream(Stream& stream)
     const auto rest = stream.Rest();
     if (!StartsLikeJpeg(rest)) throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
     Decompressor d;
-    if (!ReadHeaderPhase(d, rest.data(), rest.size(), limits_.maxTotal))
+    if (!ReadHeaderPhase(d, rest.data(), rest.size(), limits_.maxTotal, Markers::Keep))
         throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
     FillProperties(d.cinfo, properties_);
+    FillMetadata(d, metadata_);
     budget.CheckDimensions(properties_.width, properties_.height);
     ProgressStart(stage::kPreparing);
 

@@ -1,5 +1,6 @@
 #include "formats/png.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -204,6 +205,34 @@ bool EndPhase(Reader& r)
     return true;
 }
 
+// How the samples' colours are meant, as libpng reports it: an embedded
+// profile, else the sRGB chunk, else gamma and chromaticities. libpng counts
+// an sRGB chunk as gamma and chromaticities too (sRGB's), so the order
+// matters. Runs after the header is read; these calls raise no libpng error.
+void FillColour(const Reader& r, ColourDescription& colour)
+{
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_valid(r.png, r.info, PNG_INFO_iCCP) &&
+        png_get_iCCP(r.png, r.info, &name, &compression, &profile, &length) && profile && length > 0) {
+        colour.icc.assign(profile, profile + length);
+        return;
+    }
+    if (png_get_valid(r.png, r.info, PNG_INFO_sRGB)) {
+        colour.declaredSrgb = true;
+        return;
+    }
+    double gamma = 0;
+    if (png_get_valid(r.png, r.info, PNG_INFO_gAMA) && png_get_gAMA(r.png, r.info, &gamma) && gamma > 0)
+        colour.gamma = gamma;
+    std::array<double, 8> c{};
+    if (png_get_valid(r.png, r.info, PNG_INFO_cHRM) &&
+        png_get_cHRM(r.png, r.info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]))
+        colour.chromaticities = c;
+}
+
 bool SaysExtraData(const char* text)
 {
     return std::strstr(text, "xtra compressed data") || std::strstr(text, "oo much image data");
@@ -259,6 +288,7 @@ void TPNGGraphic::DecodeStream(Stream& stream)
 
     Layout layout{};
     if (!InfoPhase(r, layout, limits_.maxSide)) throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
+    FillColour(r, metadata_.colour);
     if (layout.hasGamma && layout.gamma > 0) properties_.fileGamma = layout.gamma;
     if (layout.unit == PNG_RESOLUTION_METER) {
         properties_.xResolution = layout.xPpm * 0.0254;

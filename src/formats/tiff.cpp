@@ -329,6 +329,18 @@ void DecodeWideCmyk(TIFF* tif, const TImageProperties& p, AllocationBudget& budg
     }
 }
 
+// The Orientation tag and the embedded ICC profile (tag 34675) of the first
+// directory.
+void FillMetadata(TIFF* tif, PictureMetadata& m)
+{
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation)) m.orientation = OrientationFromTag(orientation);
+    uint32_t length = 0;
+    const uint8_t* profile = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &length, &profile) && profile && length > 0)
+        m.colour.icc.assign(profile, profile + length);
+}
+
 } // namespace
 
 bool TTIFFGraphic::ReadProperties(Stream& stream, int)
@@ -337,6 +349,7 @@ bool TTIFFGraphic::ReadProperties(Stream& stream, int)
     Tiff t;
     if (!Open(t, stream.Rest(), limits_)) return false;
     FillProperties(t.tif, properties_);
+    FillMetadata(t.tif, metadata_);
     return true;
 }
 
@@ -384,6 +397,7 @@ void TTIFFGraphic::DecodeStream(Stream& stream)
     Tiff t;
     if (!Open(t, stream.Rest(), limits_)) return;
     FillProperties(t.tif, properties_);
+    FillMetadata(t.tif, metadata_);
     t.file.message[0] = 0; // complaints about tags while opening are not decoding faults
     const auto& p = properties_;
     CheckHeader();
@@ -416,17 +430,17 @@ void TTIFFGraphic::DecodeStream(Stream& stream)
         TIFFRGBAImage* img;
         ~Ender() { TIFFRGBAImageEnd(img); }
     } ender{&img};
-    img.req_orientation = ORIENTATION_TOPLEFT;
+    // The rows as stored: the decode path's orientation step turns them (all
+    // eight orientations, libtiff only mirrors), and only when asked to.
+    img.req_orientation = img.orientation;
 
     const uint32_t w = img.width, h = img.height;
     bitmap_.Allocate(w, h, PixelFormat::Rgba32, budget);
     if (bitmap_.empty()) return;
     auto* raster = reinterpret_cast<uint32_t*>(bitmap_.pixels().data());
 
-    // Bands of rows let the picture draw as it decodes; orientations other than
-    // top-left are decoded in one go, because libtiff flips within each call.
-    const bool banded = img.orientation == ORIENTATION_TOPLEFT;
-    uint32_t band = banded ? std::max<uint32_t>(p.rowsPerStrip ? p.rowsPerStrip : p.tileLength, 16) : h;
+    // Bands of rows let the picture draw as it decodes (libtiff flips nothing).
+    uint32_t band = std::max<uint32_t>(p.rowsPerStrip ? p.rowsPerStrip : p.tileLength, 16);
     if (band == 0 || band > h) band = h;
     for (uint32_t y = 0; y < h; y += band) {
         const uint32_t rows = std::min(band, h - y);
