@@ -23,6 +23,7 @@ constexpr std::uint16_t kTagImageWidth = 0x0100;
 constexpr std::uint16_t kTagImageLength = 0x0101;
 constexpr std::uint16_t kTagMake = 0x010F;
 constexpr std::uint16_t kTagModel = 0x0110;
+constexpr std::uint16_t kTagOrientation = 0x0112;
 constexpr std::uint16_t kTagSubIfds = 0x014A;
 constexpr std::uint16_t kTagExifOffset = 0x8769;
 constexpr std::uint16_t kTagGpsInfo = 0x8825;
@@ -32,6 +33,10 @@ constexpr std::uint16_t kTagUserComment = 0x9286;
 constexpr std::uint16_t kTagExifImageWidth = 0xA002;
 constexpr std::uint16_t kTagExifImageLength = 0xA003;
 constexpr std::uint16_t kTagInteropOffset = 0xA005;
+
+// TIFF value types of the values MarkUpright writes.
+constexpr std::uint16_t kTypeShort = 3;
+constexpr std::uint16_t kTypeLong = 4;
 
 constexpr std::string_view kLineBreak = "\r\n";
 
@@ -300,6 +305,33 @@ void TImageInfo::ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64
             entry.ByteCount = static_cast<std::int32_t>(raw.size());
             entry.RawAt = static_cast<std::int32_t>(p);
             entry.ValueType = static_cast<std::uint16_t>(type);
+        }
+    }
+}
+
+void TImageInfo::MarkUpright(std::uint32_t width, std::uint32_t height)
+{
+    tSection* seg = Owner->ExifSeg;
+    if (seg == nullptr) return;
+    std::vector<std::uint8_t>& b = seg->SegmentBytes;
+    auto put = [&](const TTagEntry& t, std::uint32_t value) {
+        const std::size_t at = static_cast<std::size_t>(t.RawAt);
+        if (t.ValueType == kTypeShort && value <= 0xFFFF && t.ByteCount >= 2 && at + 2 <= b.size()) {
+            b[at + (BigEndian ? 0 : 1)] = static_cast<std::uint8_t>(value >> 8);
+            b[at + (BigEndian ? 1 : 0)] = static_cast<std::uint8_t>(value);
+        } else if (t.ValueType == kTypeLong && t.ByteCount >= 4 && at + 4 <= b.size()) {
+            for (int i = 0; i < 4; ++i)
+                b[at + static_cast<std::size_t>(BigEndian ? 3 - i : i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    };
+    for (const TTagEntry& t : Tags) {
+        switch (t.Tag) {
+        case kTagOrientation: put(t, 1); break;
+        case kTagImageWidth:
+        case kTagExifImageWidth: put(t, width); break;
+        case kTagImageLength:
+        case kTagExifImageLength: put(t, height); break;
+        default: break;
         }
     }
 }

@@ -140,6 +140,14 @@ public:
     // inside it, or when data used by the other directories lies behind it.
     void DropThumbnail();
 
+    // After the pixels were turned as the Orientation tag said (and maybe
+    // further): the tag becomes 1, upright, and the pixel dimensions
+    // (ImageWidth/ImageLength, ExifImageWidth/ExifImageLength) width x height.
+    // Written in place in the EXIF segment, in the block's byte order and each
+    // tag's own type (SHORT or LONG); tags the block lacks are not added, and a
+    // SHORT keeps its value when the size does not fit in it.
+    void MarkUpright(std::uint32_t width, std::uint32_t height);
+
 private:
     void ParseDirectoryAt(std::size_t offset, TagGroup group, std::int64_t exifLength, int depth);
     void ParseSubDirectory(std::size_t valueAt, TagGroup group, std::int64_t exifLength, int depth);

@@ -258,5 +258,48 @@ TEST(ExifWriter, ReinsertFailuresLeaveTheFileAlone)
     EXPECT_EQ(names, (std::vector<std::string>{"notjpeg.jpg", "old.jpg", "readonly.jpg", "shared.jpg"}));
 }
 
+
+// A picture turned upright as its tag said: the carried block says
+// Orientation 1 and the new pixel size, written in place in either byte order
+// and either type; the block keeps its length and every other tag.
+TEST(ExifWriter, MarkUprightRewritesOrientationAndSizeInPlace)
+{
+    for (bool big : {false, true})
+        for (bool longs : {false, true}) {
+            const std::string name = std::string(big ? "MM" : "II") + (longs ? " LONG" : " SHORT");
+            TiffBuilder b(big);
+            const int exif = b.AddDirectory();
+            b.Add(0, TiffBuilder::Ascii(0x010F, "Maker"));
+            b.Add(0, b.Short(0x0112, {6}));
+            b.Add(0, TiffBuilder::Pointer(0x8769, exif));
+            b.Add(exif, longs ? b.Long(0xA002, {64}) : b.Short(0xA002, {64}));
+            b.Add(exif, longs ? b.Long(0xA003, {48}) : b.Short(0xA003, {48}));
+            TimgData d;
+            ASSERT_TRUE(d.ScanJpegSegments(Jpeg({ExifApp1(b.Build())}))) << name;
+            const std::size_t length = d.ExifSeg->SegmentBytes.size();
+            d.Exif->MarkUpright(48, 64);
+            EXPECT_EQ(d.ExifSeg->SegmentBytes.size(), length) << name;
+
+            Bytes rewritten;
+            d.WriteLeadingSegments(rewritten);
+            rewritten.insert(rewritten.end(), {0xFF, 0xD9});
+            TimgData again;
+            ASSERT_TRUE(again.ScanJpegSegments(rewritten)) << name;
+            EXPECT_EQ(again.Exif->TagInteger("Orientation"), 1) << name;
+            EXPECT_EQ(again.Exif->PixelWidth, 48) << name;
+            EXPECT_EQ(again.Exif->PixelHeight, 64) << name;
+            EXPECT_EQ(again.Exif->Maker, "Maker") << name;
+        }
+
+    // A block without the tags gains none; a SHORT cannot hold 70000.
+    TiffBuilder b(false);
+    b.Add(0, b.Short(0x0100, {64}));
+    TimgData d;
+    ASSERT_TRUE(d.ScanJpegSegments(Jpeg({ExifApp1(b.Build())})));
+    const Bytes before = d.ExifSeg->SegmentBytes;
+    d.Exif->MarkUpright(70000, 10);
+    EXPECT_EQ(d.ExifSeg->SegmentBytes, before);
+}
+
 } // namespace
 } // namespace telvarin::metadata
