@@ -23,8 +23,13 @@ namespace telvarin::editing {
 
 struct EditCommands::Held {
     QImage image;   // the pixels on screen
-    QSize natural;  // the picture's own size
+    QSize natural;  // the picture's own size (as shown)
     std::shared_ptr<const std::vector<std::uint8_t>> jpeg;  // an unsaved JPEG edit; null: plain pixels
+    // How the edit's JPEG pixels are shown (the file's tag, kept by a shrink).
+    formats::Orientation orientation = formats::Orientation::TopLeft;
+    // Its pixels were turned upright while the file's tag says otherwise: a
+    // save from it must make the tag say 1.
+    bool upright = false;
 };
 
 namespace {
@@ -87,6 +92,11 @@ void EditCommands::hold(std::unique_ptr<Held> held, bool ownSize) {
     if (ownSize) ports_.setPictureBounds(QRect(ports_.pictureBounds().topLeft(), held_->natural));
 }
 
+formats::Orientation EditCommands::shownOrientation(std::span<const std::uint8_t> jpeg) const {
+    if (held_) return held_->orientation;
+    return view_.orientByExif ? JpegOrientation(jpeg) : formats::Orientation::TopLeft;
+}
+
 bool EditCommands::ShrinkApplies() const {
     if (view_.contentKind != ContentKind::Picture) return false;
     const QSize size = shownSize();
@@ -119,13 +129,19 @@ bool EditCommands::TransformAndSave(TransformKind kind) {
     SaveResult result;
     try {
         if (const auto jpeg = shownJpeg()) {
-            EditedJpeg edited = TransformJpeg(*jpeg, kind, shrinkTo);
-            result = SaveJpegOver(file, edited.bytes, keepOld);
+            // What is on screen is turned: the stored pixels as their tag
+            // shows them, when "Orientar según EXIF" is on.
+            const formats::Orientation shown = shownOrientation(*jpeg);
+            EditedJpeg edited = TransformJpeg(*jpeg, kind, shrinkTo, Lossless::WhereBlocksAllow, shown);
+            const bool upright = edited.upright || (held_ && held_->upright);
+            result = SaveJpegOver(file, edited.bytes, keepOld, upright ? std::optional(edited.size) : std::nullopt);
             if (result.outcome == SaveOutcome::ReadOnly) {
                 // The change is shown, not saved: the encoded picture, at its size.
                 auto held = std::make_unique<Held>();
-                held->image = toQImage(DecodeFullSize(edited.bytes));
-                held->natural = QSize(static_cast<int>(edited.size.width), static_cast<int>(edited.size.height));
+                held->orientation = edited.upright ? formats::Orientation::TopLeft : shown;
+                held->upright = upright;
+                held->image = toQImage(DecodeFullSize(edited.bytes, held->orientation));
+                held->natural = held->image.size();
                 held->jpeg = std::make_shared<const std::vector<std::uint8_t>>(std::move(edited.bytes));
                 hold(std::move(held), true);
             }

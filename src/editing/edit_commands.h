@@ -23,6 +23,10 @@
 //
 // Edits work on the picture at full resolution: a JPEG shown from a smaller
 // DCT-scaled decode is decoded again at full size from the bytes on screen.
+// With "Orientar según EXIF" on, a turn or mirror of a JPEG whose tag is not
+// 1 is made of the picture as shown: the tag's turn and the user's in one,
+// the saved file's tag then 1 and its EXIF pixel size the new one. Off, the
+// stored pixels are turned and the tag is carried over unchanged.
 // The brightness preview works on the pixels on screen.
 //
 // Thread: the user-interface thread.
@@ -35,10 +39,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "editing/brightness.h"
 #include "editing/transform.h"
+#include "formats/picture_metadata.h"
 
 namespace telvarin {
 struct BrowserState;
@@ -120,6 +126,8 @@ public:
 private:
     struct Held;
     QSize shownSize() const;
+    // How the JPEG pixels of the picture on screen are turned to show them.
+    formats::Orientation shownOrientation(std::span<const std::uint8_t> jpeg) const;
     QImage shownPixels() const;
     void hold(std::unique_ptr<Held> held, bool ownSize);
 

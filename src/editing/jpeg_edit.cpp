@@ -15,6 +15,9 @@
 #include <string>
 
 #include "formats/jpeg.h"
+#include "formats/limits.h"
+#include "formats/orientation.h"
+#include "formats/stream.h"
 
 namespace telvarin::editing {
 
@@ -105,25 +108,39 @@ bool WritePhase(Compressor& c, const RowFiller& fill, std::uint8_t* strip, std::
     return true;
 }
 
-int OperationOf(TransformKind kind)
+// The orientation a turn or mirror gives a picture shown as stored.
+formats::Orientation OrientationOf(TransformKind kind)
 {
     switch (kind) {
-    case TransformKind::RotateLeft: return TJXOP_ROT270;
-    case TransformKind::RotateRight: return TJXOP_ROT90;
-    case TransformKind::Rotate180: return TJXOP_ROT180;
-    case TransformKind::FlipHorizontal: return TJXOP_HFLIP;
-    case TransformKind::FlipVertical: return TJXOP_VFLIP;
+    case TransformKind::RotateLeft: return formats::Orientation::LeftBottom;
+    case TransformKind::RotateRight: return formats::Orientation::RightTop;
+    case TransformKind::Rotate180: return formats::Orientation::BottomRight;
+    case TransformKind::FlipHorizontal: return formats::Orientation::TopRight;
+    case TransformKind::FlipVertical: return formats::Orientation::BottomLeft;
     case TransformKind::Shrink: break;
     }
-    return -1;
+    return formats::Orientation::TopLeft;
 }
 
-} // namespace
-
-std::optional<std::vector<std::uint8_t>> LosslessTransform(std::span<const std::uint8_t> jpeg, TransformKind kind)
+// TurboJPEG's lossless operation for each orientation.
+int OperationOf(formats::Orientation o)
 {
-    const int op = OperationOf(kind);
-    if (op < 0 || jpeg.empty() || jpeg.size() > ULONG_MAX) return std::nullopt;
+    switch (o) {
+    case formats::Orientation::TopLeft: return TJXOP_NONE;
+    case formats::Orientation::TopRight: return TJXOP_HFLIP;
+    case formats::Orientation::BottomRight: return TJXOP_ROT180;
+    case formats::Orientation::BottomLeft: return TJXOP_VFLIP;
+    case formats::Orientation::LeftTop: return TJXOP_TRANSPOSE;
+    case formats::Orientation::RightTop: return TJXOP_ROT90;
+    case formats::Orientation::RightBottom: return TJXOP_TRANSVERSE;
+    case formats::Orientation::LeftBottom: return TJXOP_ROT270;
+    }
+    return TJXOP_NONE;
+}
+
+std::optional<std::vector<std::uint8_t>> LosslessOperation(std::span<const std::uint8_t> jpeg, int op)
+{
+    if (jpeg.empty() || jpeg.size() > ULONG_MAX) return std::nullopt;
     Handle h(tjInitTransform());
     if (!h) return std::nullopt;
     tjtransform t{};
@@ -139,7 +156,7 @@ std::optional<std::vector<std::uint8_t>> LosslessTransform(std::span<const std::
     return std::vector<std::uint8_t>(out, out + outSize);
 }
 
-RgbImage DecodeFullSize(std::span<const std::uint8_t> jpeg)
+formats::Bitmap DecodeBitmap(std::span<const std::uint8_t> jpeg)
 {
     formats::TJPEGGraphic reader;
     try {
@@ -149,6 +166,55 @@ RgbImage DecodeFullSize(std::span<const std::uint8_t> jpeg)
     }
     formats::Bitmap bitmap = reader.TakeBitmap();
     if (bitmap.empty() || bitmap.format() != formats::PixelFormat::Rgb24) throw JpegEditError("nothing decoded");
+    return bitmap;
+}
+
+formats::Bitmap Turned(formats::Bitmap&& bitmap, formats::Orientation turn)
+{
+    formats::AllocationBudget budget(formats::DefaultLimits(), "JPEG");
+    budget.Reserve(bitmap.pixels().size());
+    return formats::Orient(std::move(bitmap), turn, budget);
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> LosslessTransform(std::span<const std::uint8_t> jpeg, TransformKind kind)
+{
+    if (kind == TransformKind::Shrink) return std::nullopt;
+    return LosslessOperation(jpeg, OperationOf(OrientationOf(kind)));
+}
+
+formats::Orientation JpegOrientation(std::span<const std::uint8_t> jpeg)
+{
+    formats::TJPEGGraphic reader;
+    formats::Stream header(jpeg);
+    if (!reader.ReadProperties(header, 0)) return formats::Orientation::TopLeft;
+    return reader.Metadata().orientation;
+}
+
+formats::Orientation Combined(formats::Orientation shown, TransformKind kind)
+{
+    // Followed on a 3 x 2 picture, whose six pixels tell all eight apart.
+    constexpr std::uint32_t w = 3, h = 2;
+    const formats::Orientation then = OrientationOf(kind);
+    const bool swapped = formats::SwapsSides(shown);
+    const std::uint32_t sw = swapped ? h : w, sh = swapped ? w : h;
+    for (std::uint8_t tag = 1; tag <= 8; ++tag) {
+        const auto candidate = formats::Orientation(tag);
+        bool same = true;
+        for (std::uint32_t y = 0; y < h && same; ++y)
+            for (std::uint32_t x = 0; x < w && same; ++x) {
+                const formats::PixelPosition first = formats::OrientedPosition(x, y, w, h, shown);
+                same = formats::OrientedPosition(first.x, first.y, sw, sh, then) ==
+                       formats::OrientedPosition(x, y, w, h, candidate);
+            }
+        if (same) return candidate;
+    }
+    return then;  // not reached: the eight form a group
+}
+RgbImage DecodeFullSize(std::span<const std::uint8_t> jpeg, formats::Orientation shown)
+{
+    formats::Bitmap bitmap = Turned(DecodeBitmap(jpeg), shown);
     // The decoder's rows are packed as RgbImage's are: its buffer is taken whole.
     return RgbImage(bitmap.width(), bitmap.height(), std::move(bitmap.pixels()));
 }
@@ -178,9 +244,39 @@ std::vector<std::uint8_t> EncodeJpeg(PictureSize size, const RowFiller& fill, in
     return std::vector<std::uint8_t>(c.out, c.out + c.outSize);
 }
 
-EditedJpeg TransformJpeg(std::span<const std::uint8_t> jpeg, TransformKind kind, std::uint32_t shrinkTo,
-                         Lossless lossless)
+namespace {
+
+// The stored pixels turned by `turn` (an orientation's transform), which
+// leaves them upright: lossless where the blocks allow, else decoded, turned
+// and re-encoded.
+EditedJpeg TurnAsShown(std::span<const std::uint8_t> jpeg, formats::Orientation turn, Lossless lossless)
 {
+    EditedJpeg result;
+    result.upright = true;
+    if (lossless == Lossless::WhereBlocksAllow) {
+        if (auto bytes = LosslessOperation(jpeg, OperationOf(turn))) {
+            if (const auto size = formats::JpegNaturalSize(*bytes)) {
+                result.bytes = std::move(*bytes);
+                result.size = {size->width, size->height};
+                result.lossless = true;
+                return result;
+            }
+        }
+    }
+    const formats::Bitmap bitmap = Turned(DecodeBitmap(jpeg), turn);
+    const RgbView view{bitmap.row(0), bitmap.stride(), bitmap.width(), bitmap.height()};
+    result.bytes = EncodeJpeg(view);
+    result.size = {view.width, view.height};
+    return result;
+}
+
+} // namespace
+
+EditedJpeg TransformJpeg(std::span<const std::uint8_t> jpeg, TransformKind kind, std::uint32_t shrinkTo,
+                         Lossless lossless, formats::Orientation shown)
+{
+    if (kind != TransformKind::Shrink && shown != formats::Orientation::TopLeft)
+        return TurnAsShown(jpeg, Combined(shown, kind), lossless);
     EditedJpeg result;
     if (lossless == Lossless::WhereBlocksAllow) {
         if (auto bytes = LosslessTransform(jpeg, kind)) {

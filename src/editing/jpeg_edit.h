@@ -12,6 +12,12 @@
 // Either way the result holds no metadata: the save carries the old file's
 // over (save_picture.h).
 //
+// Orientation: a turn or mirror of a picture shown upright by its EXIF
+// Orientation tag ("Orientar según EXIF") is combined with the tag's own turn
+// into one transform of the stored pixels, so that the result is upright as
+// the user saw it, turned as asked, and needs the tag no more (the save then
+// sets it to 1). The shrink keeps the stored orientation (and the tag).
+//
 // Plain C++ on libjpeg-turbo; any thread, nothing shared between calls.
 
 #include <cstddef>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "editing/transform.h"
+#include "formats/picture_metadata.h"
 
 namespace telvarin::editing {
 
@@ -40,8 +47,10 @@ public:
 std::optional<std::vector<std::uint8_t>> LosslessTransform(std::span<const std::uint8_t> jpeg, TransformKind kind);
 
 // The picture at its natural size, 24-bit RGB, decoded as the viewer decodes
-// it. Throws JpegEditError (or PictureTooLarge) when it cannot.
-RgbImage DecodeFullSize(std::span<const std::uint8_t> jpeg);
+// it, turned as `shown` says. Throws JpegEditError (or PictureTooLarge, or
+// formats' EPictureTooLarge for the turn) when it cannot.
+RgbImage DecodeFullSize(std::span<const std::uint8_t> jpeg,
+                        formats::Orientation shown = formats::Orientation::TopLeft);
 
 // A baseline colour JPEG of the pixels at `quality`. Throws JpegEditError.
 std::vector<std::uint8_t> EncodeJpeg(const RgbView& pixels, int quality = kSaveQuality);
@@ -57,13 +66,27 @@ struct EditedJpeg {
     std::vector<std::uint8_t> bytes;  // a whole JPEG, without metadata
     PictureSize size;                 // its pixel size
     bool lossless = false;            // made on the compressed data
+    // The pixels were turned as the tag said: the saved file's tag must say 1.
+    bool upright = false;
 };
 
 enum class Lossless { WhereBlocksAllow, Never };
 
+// The orientation the picture's EXIF block gives (TopLeft when it has none or
+// the data is not JPEG), as the viewer reads it.
+formats::Orientation JpegOrientation(std::span<const std::uint8_t> jpeg);
+
+// The one transform of the stored pixels that shows them as `shown` says and
+// then applies `kind` (a turn or a mirror, not the shrink), named as the
+// orientation a tag would give for it.
+formats::Orientation Combined(formats::Orientation shown, TransformKind kind);
+
 // The transformed picture as JPEG: lossless when `lossless` allows it and the
-// blocks do, otherwise decoded, transformed and re-encoded.
+// blocks do, otherwise decoded, transformed and re-encoded. `shown`: how the
+// stored pixels are shown (the Orientation tag applied); a turn or mirror is
+// then made of what is shown, and `upright` in the result says so.
 EditedJpeg TransformJpeg(std::span<const std::uint8_t> jpeg, TransformKind kind, std::uint32_t shrinkTo,
-                         Lossless lossless = Lossless::WhereBlocksAllow);
+                         Lossless lossless = Lossless::WhereBlocksAllow,
+                         formats::Orientation shown = formats::Orientation::TopLeft);
 
 } // namespace telvarin::editing

@@ -69,11 +69,13 @@ void PutLe32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 
 std::string BackupPathOf(const std::string& path) { return path + ".backup"; }
 
-SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> encoded, const KeepOld& keepOld)
+SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> encoded, const KeepOld& keepOld,
+                        std::optional<PictureSize> upright)
 {
     // The metadata is read by the picture's own name: its extension decides
     // whether it is read at all.
     const std::unique_ptr<metadata::TimgData> old = metadata::ReadMetadataForCarryOver(path);
+    if (old && old->Exif && upright) old->Exif->MarkUpright(upright->width, upright->height);
     const std::string file = Resolved(path);
     if (fileops::IsMarkedReadOnly(file)) return {SaveOutcome::ReadOnly, EACCES};
 

@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,7 +62,11 @@ std::string BackupPathOf(const std::string& path);
 // when it is gone from beside the picture.
 using KeepOld = std::function<bool(const std::string& backup)>;
 
-SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> encoded, const KeepOld& keepOld = {});
+// `upright`: the new pixels are the old ones turned as the EXIF Orientation
+// tag said (and as the user asked): the carried EXIF block then says
+// Orientation 1 and this pixel size (metadata's MarkUpright).
+SaveResult SaveJpegOver(const std::string& path, std::span<const std::uint8_t> encoded, const KeepOld& keepOld = {},
+                        std::optional<PictureSize> upright = std::nullopt);
 SaveResult SaveBmpOver(const std::string& path, const RgbView& pixels, const KeepOld& keepOld = {});
 
 // A 24-bit bottom-up Windows bitmap of the pixels (rows padded to 4 bytes).

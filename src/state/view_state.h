@@ -12,6 +12,8 @@ struct ViewState {
     bool autoAjustar = true;   // fit pictures to the area (settings)
     bool fitOverride = false;  // per-picture inversion of autoAjustar
     bool keepZoom = false;     // the next picture opens at the zoom and place of the one left (settings)
+    bool orientByExif = true;  // "Orientar según EXIF": pictures shown upright as their tag says (settings)
+    bool colourManagement = true;  // "Gestión de color": embedded profiles converted to the display's (settings)
     int dragOriginX = -1;      // where a drag on the picture began, area pixels; -1: no drag
     int dragOriginY = -1;
     bool dragMoved = false;    // the picture moved since the button went down
