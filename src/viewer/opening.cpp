@@ -68,6 +68,10 @@ PictureOpener::PictureOpener(BrowserState& browser, ViewState& view, CryptoState
 
 PictureOpener::~PictureOpener() = default;
 
+PictureLook PictureOpener::look() const {
+    return {view_.orientByExif, view_.colourManagement ? colourStage_ : nullptr};
+}
+
 void PictureOpener::SetStatus(const QString& text, bool append) {
     ports_.setStatusText(append ? ports_.statusText() + text : text);
 }
@@ -167,7 +171,7 @@ void PictureOpener::OpenPicture() {
             // password, and enough pixels for the size it is drawn at now
             // (or, for a new area, until the worker brings enough).
             std::optional<LoadedPicture> picture;
-            if (current_ && currentPath_ == path && current_->stamp == stamp &&
+            if (current_ && currentPath_ == path && current_->stamp == stamp && current_->look == look() &&
                 (!encrypted || currentPassword_ == crypto_.folderPassword) &&
                 (standIn_ || current_->covers(fittedTarget(current_->natural))))
                 picture = std::move(current_);
@@ -175,12 +179,13 @@ void PictureOpener::OpenPicture() {
             if (!picture && ahead_.ticket != 0 && ahead_.path == path && ahead_.area == area &&
                 (!encrypted || ahead_.password == crypto_.folderPassword)) {
                 auto ahead = worker_->take(ahead_.ticket, true);
-                if (ahead && ahead->stamp == stamp) picture = std::move(ahead);
+                if (ahead && ahead->stamp == stamp && ahead->look == look()) picture = std::move(ahead);
             }
             ahead_ = {};
             if (!picture) {
                 LoadRequest request;
                 request.path = path;
+                request.look = look();
                 request.encrypted = encrypted;
                 if (encrypted) request.password = crypto_.folderPassword;
                 request.target = [this, keep](QSize natural) {
@@ -291,6 +296,7 @@ void PictureOpener::readAhead(int row) {
     if (encrypted && crypto_.folderPassword.empty()) return;  // never prompt for a guess
     LoadRequest request;
     request.path = browserState_.currentFolder + e.caption;
+    request.look = look();
     request.encrypted = encrypted;
     if (encrypted) request.password = crypto_.folderPassword;
     // The next entry opens with the fit switch cleared, in today's area.
@@ -317,6 +323,7 @@ void PictureOpener::requestFullSizeIfNeeded() {
     if (current_->covers(bounds.size())) return;
     LoadRequest request;
     request.path = currentPath_;
+    request.look = current_->look;  // the same picture, sharper
     request.encrypted = !currentPassword_.empty();
     request.password = currentPassword_;
     // A new area needs the scale that covers its fitted size; a zoom, every

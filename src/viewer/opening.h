@@ -105,6 +105,11 @@ public:
     ~PictureOpener() override;
 
     void setPlayer(platform::MediaPlayer* player) { player_ = player; }
+    // The display's colour step, used while "Gestión de color" is on; must
+    // outlive the opener. Null: pictures are shown as stored.
+    void setColourStage(const formats::ColourStage* stage) { colourStage_ = stage; }
+    // The look the settings ask for now: every decode is made for it.
+    PictureLook look() const;
 
     // The selection event: an entry lost (selected false) or gained it.
     void lvArchivosSelectItem(int row, bool selected);
@@ -173,6 +178,7 @@ private:
     browser::FolderBrowser& list_;
     PicturePorts& ports_;
     platform::MediaPlayer* player_ = nullptr;
+    const formats::ColourStage* colourStage_ = nullptr;
     std::unique_ptr<PictureWorker> worker_;
     std::unique_ptr<AnimationPlayer> animation_;
 

@@ -53,6 +53,9 @@ void decode(LoadedPicture& out, formats::DecodeSource source, const LoadRequest&
                                    : formats::PictureSize{uint32_t(drawn.width()), uint32_t(drawn.height())};
         };
     }
+    decodeRequest.applyOrientation = request.look.applyOrientation;
+    if (request.look.colour) decodeRequest.colour = request.look.colour;
+    out.look = request.look;
     formats::DecodedPicture picture = formats::DecodePicture(source, decodeRequest);
     out.frameCount = picture.metadata.frameCount;
     if (out.frameCount > 1) {

@@ -28,6 +28,10 @@
 #include "crypto/password.h"
 #include "formats/bitmap.h"
 
+namespace telvarin::formats {
+class ColourStage;
+}
+
 namespace telvarin::viewer {
 
 // What identifies one state of a file: a changed file is read again.
@@ -39,8 +43,19 @@ struct FileStamp {
 };
 FileStamp StampOf(const QString& path);
 
+// How a picture is shown besides its size: turned upright as its Orientation
+// tag says, and converted to the display's colours by `colour` (null: shown as
+// stored). The settings "Orientar según EXIF" and "Gestión de color" decide
+// it; a decode made for another look is never reused.
+struct PictureLook {
+    bool applyOrientation = true;
+    const formats::ColourStage* colour = nullptr;  // outlives every decode
+    friend bool operator==(const PictureLook&, const PictureLook&) = default;
+};
+
 struct LoadRequest {
     QString path;                 // the file (decodePath form)
+    PictureLook look;
     bool encrypted = false;       // decipher with `password`, then decode as JPEG
     crypto::Password password;
     // The size the picture will be drawn at, from its natural size; an empty
@@ -56,8 +71,11 @@ struct LoadedPicture {
     };
     Status status = Status::Failed;
     QImage image;           // the pixels, natural size / scale
-    QSize natural{0, 0};    // the picture's own size, pixels; 0 x 0 when nothing was decoded
+    // The picture's full size as shown (upright when the look turns it), pixels;
+    // 0 x 0 when nothing was decoded.
+    QSize natural{0, 0};
     int scale = 1;          // the decode's denominator (1, 2, 4, 8)
+    PictureLook look;       // what the decode was asked for
     FileStamp stamp;        // the file as it was read
     // Encrypted files: what the trailer said.
     std::string description;  // Windows-1252
