@@ -139,7 +139,13 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     spnSegundosPresentacion->setObjectName(QStringLiteral("spnSegundosPresentacion"));
     spnSegundosPresentacion->setRange(browser::kMinSlideSeconds, browser::kMaxSlideSeconds);
     misc->addWidget(spnSegundosPresentacion, 6, 1);
-    misc->setRowStretch(7, 1);
+    chkOrientarSegunExif = new QCheckBox(tr("Orientar según EXIF"), TabSheet3);
+    chkOrientarSegunExif->setObjectName(QStringLiteral("chkOrientarSegunExif"));
+    misc->addWidget(chkOrientarSegunExif, 7, 0, 1, 2);
+    chkGestionDeColor = new QCheckBox(tr("Gestión de color"), TabSheet3);
+    chkGestionDeColor->setObjectName(QStringLiteral("chkGestionDeColor"));
+    misc->addWidget(chkGestionDeColor, 8, 0, 1, 2);
+    misc->setRowStretch(9, 1);
     Tabs->addTab(TabSheet3, tr("Varios"));
 
     // Monitor
@@ -222,6 +228,8 @@ void TFrmConfig::setValues(const ConfigValues& v, long double nameDeviation, boo
     chkMantenerZoom->setChecked(v.keepZoom);
     chkPapelera->setChecked(v.useTrash);
     spnSegundosPresentacion->setValue(v.slideSeconds);
+    chkOrientarSegunExif->setChecked(v.orientByExif);
+    chkGestionDeColor->setChecked(v.colourManagement);
     memBookMarks->setPlainText(QString(v.bookMarks).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     const QLocale locale;  // the chosen language's
     LblStdDevActual->setText(DeviationText(nameDeviation, locale));
@@ -244,6 +252,8 @@ ConfigValues TFrmConfig::values() const {
     v.keepZoom = chkMantenerZoom->isChecked();
     v.useTrash = chkPapelera->isChecked();
     v.slideSeconds = spnSegundosPresentacion->value();
+    v.orientByExif = chkOrientarSegunExif->isChecked();
+    v.colourManagement = chkGestionDeColor->isChecked();
     // The bookmark list keeps its CR LF line ends.
     v.bookMarks = memBookMarks->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return v;

@@ -54,6 +54,8 @@ public:
     QComboBox* cboIdioma = nullptr;
     QCheckBox* chkMantenerZoom = nullptr;
     QSpinBox* spnSegundosPresentacion = nullptr;
+    QCheckBox* chkOrientarSegunExif = nullptr;
+    QCheckBox* chkGestionDeColor = nullptr;
     QLabel* imgGreyScale = nullptr;
     QLabel* imgGreyScaleFine = nullptr;
     QPlainTextEdit* TxtHelp = nullptr;

@@ -35,6 +35,7 @@
 #include "formats/metafile/metafile_reader.h"
 #include "platform/burst_notice.h"
 #include "platform/detached_start.h"
+#include "platform/display_profile.h"
 #include "platform/ini_file.h"
 #include "platform/language.h"
 #include "platform/native_path.h"
@@ -149,6 +150,7 @@ int runFirstCopy(int argc, char** argv, telvarin::InstanceClaim& claim, const QS
     start.settingsPath = telvarin::platform::IniFile::defaultPath();
     start.captionLog = qEnvironmentVariable("TELVARIN_CAPTION_LOG");
     start.statusLog = qEnvironmentVariable("TELVARIN_STATUS_LOG");
+    start.displayProfile = telvarin::platform::DisplayIccProfile();
 
     telvarin::TfrmViewer window(start);
     telvarin::Viewer& viewer = window.viewer();

@@ -157,6 +157,8 @@ LoadedSettings LoadSettings(const platform::ValueStore& s, ViewerState& vs, cons
     fi.useTrash = readBool(s, QStringLiteral("BorrarAPapelera"), true);
     br.slideSeconds = browser::BoundedSlideSeconds(readInt(s, QStringLiteral("SlideShowSegundos"), br.slideSeconds));
     br.dateOrder = readBool(s, QStringLiteral("OrdenPorFecha"), false);
+    vs.view.orientByExif = readBool(s, QStringLiteral("OrientarSegunEXIF"), true);
+    vs.view.colourManagement = readBool(s, QStringLiteral("GestionDeColor"), true);
 
     out.startTarget = readText(s, QStringLiteral("File"), ctx.programPath);
     return out;
@@ -199,6 +201,8 @@ void SaveSettings(platform::ValueStore& s, const ViewerState& vs, const WindowSn
     s.write(QStringLiteral("SlideShowSegundos"), QString::number(br.slideSeconds));
     s.write(QStringLiteral("OrdenPorFecha"), boolText(br.dateOrder));
     s.write(QStringLiteral("Miniaturas"), boolText(br.thumbnailView));
+    s.write(QStringLiteral("OrientarSegunEXIF"), boolText(vs.view.orientByExif));
+    s.write(QStringLiteral("GestionDeColor"), boolText(vs.view.colourManagement));
 }
 
 } // namespace telvarin

@@ -26,6 +26,8 @@ ConfigValues ConfigValuesFrom(const ViewerState& s) {
     v.keepZoom = s.view.keepZoom;
     v.useTrash = s.files.useTrash;
     v.slideSeconds = s.browser.slideSeconds;
+    v.orientByExif = s.view.orientByExif;
+    v.colourManagement = s.view.colourManagement;
     return v;
 }
 
@@ -51,6 +53,8 @@ void ApplyConfigValues(const ConfigValues& v, ViewerState& s) {
     s.view.keepZoom = v.keepZoom;
     s.files.useTrash = v.useTrash;
     s.browser.slideSeconds = browser::BoundedSlideSeconds(v.slideSeconds);
+    s.view.orientByExif = v.orientByExif;
+    s.view.colourManagement = v.colourManagement;
 }
 
 QString DeviationText(long double value, const QLocale& locale) {

@@ -31,6 +31,8 @@ struct ConfigValues {
     bool keepZoom = false;       // chkMantenerZoom
     bool useTrash = true;        // chkPapelera
     int slideSeconds = 4;        // spnSegundosPresentacion
+    bool orientByExif = true;    // chkOrientarSegunExif
+    bool colourManagement = true;  // chkGestionDeColor
 };
 
 ConfigValues ConfigValuesFrom(const ViewerState& state);

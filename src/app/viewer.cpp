@@ -13,6 +13,7 @@
 #include "app/viewer_messages.h"
 #include "app/viewer_video.h"
 #include "browser/folder_banner.h"
+#include "colour/display_colour_stage.h"
 #include "browser/listing.h"
 #include "crypto/commands/request_service.h"
 #include "browser/paths.h"
@@ -65,6 +66,10 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
     files_ = std::make_unique<files::FileCommands>(state_.files, state_.browser, *filesPorts_);
     opener_ = std::make_unique<viewer::PictureOpener>(state_.browser, state_.view, state_.crypto, *browser_,
                                                       static_cast<viewer::PicturePorts&>(*this));
+    colourStage_ = std::make_unique<colour::DisplayColourStage>(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(start_.displayProfile.constData()),
+        static_cast<std::size_t>(start_.displayProfile.size())));
+    opener_->setColourStage(colourStage_.get());
     editPorts_ = std::make_unique<EditingAdapter>(window_);
     edits_ = std::make_unique<editing::EditCommands>(state_.browser, state_.view, state_.files, *browser_, *opener_,
                                                      *editPorts_);

@@ -40,6 +40,9 @@
 
 class QTimer;
 
+namespace telvarin::colour {
+class DisplayColourStage;
+}
 namespace telvarin::editing {
 class EditCommands;
 }
@@ -84,6 +87,7 @@ struct ViewerStart {
     QString settingsPath;    // the settings file
     QString captionLog;      // when set, every caption is appended to this file (tests)
     QString statusLog;       // when set, every status line is appended to this file (tests)
+    QByteArray displayProfile;  // the display's ICC profile; empty: the display counts as sRGB
 };
 
 // The AutoHide tick. 10 ms is the shortest interval common desktop timers
@@ -375,6 +379,7 @@ private:
     std::unique_ptr<browser::Navigator> navigator_;
     std::unique_ptr<browser::SearchFilter> search_;
     std::unique_ptr<browser::FolderThumbnails> thumbnails_;
+    std::unique_ptr<colour::DisplayColourStage> colourStage_;  // shared by every decode, read-ahead included
     std::unique_ptr<viewer::PictureOpener> opener_;
     std::unique_ptr<crypto::PasswordCommands> passwords_;
     browser::BookmarkCursor bookmarks_;

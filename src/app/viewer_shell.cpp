@@ -54,6 +54,7 @@ void Viewer::OpenSettingsDialog(int page) {
     if (!accepted) return;
     const int language = state_.shell.languageSetting;
     const bool thumbnailView = state_.browser.thumbnailView;
+    const viewer::PictureLook before = opener_->look();
     ApplyConfigValues(*accepted, state_);
     window_.setMenuChecked(MenuCheck::SmartOrder, state_.browser.smartOrder);
     // Unlike the order, the view changes at once.
@@ -61,6 +62,8 @@ void Viewer::OpenSettingsDialog(int page) {
     SaveSettingsNow();
     if (state_.shell.languageSetting != language)
         window_.showInformation(tr("El idioma elegido se usará la próxima vez que se abra el programa."));
+    // A picture on screen shows at once as the new look asks.
+    if (opener_->look() != before && state_.view.contentKind == ContentKind::Picture) opener_->OpenPicture();
 }
 
 void Viewer::showInformation(const QString& text) {

@@ -26,6 +26,9 @@ TEST(SettingsDialog, TakesOverOnAccept) {
     v.useTrash = false;
     EXPECT_EQ(v.slideSeconds, 4);
     v.slideSeconds = 0;
+    EXPECT_TRUE(v.orientByExif);
+    EXPECT_TRUE(v.colourManagement);
+    v.colourManagement = false;
     ApplyConfigValues(v, s);
     EXPECT_EQ(s.shell.languageSetting, 2);
     EXPECT_TRUE(s.view.keepZoom);
@@ -37,6 +40,8 @@ TEST(SettingsDialog, TakesOverOnAccept) {
     EXPECT_EQ(s.browser.joinFolder1, "/fotos/");
     EXPECT_EQ(s.browser.bookMarksList, "/f/a.jpg\r\n\r\n/f/b.jpg") << "trimmed at both ends only";
     EXPECT_TRUE(s.browser.smartOrder);
+    EXPECT_TRUE(s.view.orientByExif);
+    EXPECT_FALSE(s.view.colourManagement);
 }
 
 TEST(SettingsDialog, ScatterReadout) {

@@ -64,6 +64,8 @@ TEST(LoadSettings, EmptyStoreGivesTheDefaults) {
     EXPECT_TRUE(st.shell.askUpgrade);
     EXPECT_EQ(st.browser.joinFolder1, "");
     EXPECT_EQ(st.browser.joinFolder2, "");
+    EXPECT_TRUE(st.view.orientByExif);
+    EXPECT_TRUE(st.view.colourManagement);
     EXPECT_EQ(s.startTarget, "/opt/telvarin/telvarin");
     EXPECT_EQ(CopyButtonHint(st.files.copyMode, st.files.folderDefault), "Copiar a /home/ana/");
     EXPECT_TRUE(store.order.isEmpty()) << "loading writes nothing";
@@ -102,6 +104,7 @@ TEST(LoadSettings, BadValuesGiveTheirDefaults) {
     store.values = {
         {"Top.1", "arriba"}, {"Width.1", ""}, {"ShrinkToMySize", "640px"}, {"AutoAjustar", "sí"},
         {"AutoHide", "2"}, {"CopyMode", "0"}, {"SmartOrder", " 1"}, {"ASK_INSTALL", "-1"},
+        {"OrientarSegunEXIF", "no"}, {"GestionDeColor", "0"},
     };
     ViewerState st;
     st.shell.monitorCount = 1;
@@ -114,6 +117,8 @@ TEST(LoadSettings, BadValuesGiveTheirDefaults) {
     EXPECT_FALSE(st.files.copyMode);
     EXPECT_TRUE(st.browser.smartOrder);
     EXPECT_TRUE(st.shell.askInstall);
+    EXPECT_TRUE(st.view.orientByExif) << "not an integer: default on";
+    EXPECT_FALSE(st.view.colourManagement);
     EXPECT_EQ(CopyButtonHint(st.files.copyMode, st.files.folderDefault), "Mover a /home/ana/");
 }
 
@@ -266,11 +271,12 @@ TEST(SaveSettings, WritesEveryKeyInOrder) {
                                   "EXIFinPicture", "ShrinkToMySize", "IgnorateFileEXT", "ASK_INSTALL",
                                   "ASK_UPGRADE3.9.0.13", "JoinFolder1", "JoinFolder2", "Idioma",
                                   "MantenerZoom", "BorrarAPapelera", "SlideShowSegundos", "OrdenPorFecha",
-                                  "Miniaturas"};
+                                  "Miniaturas", "OrientarSegunEXIF", "GestionDeColor"};
     EXPECT_EQ(store.order, expected);
     EXPECT_EQ(store.values["IgnorateFileEXT"], ".MP3,.DAT,\"a b\"");
     EXPECT_EQ(store.values["EXIFinPicture"], "0");
     EXPECT_EQ(store.values["AutoAjustar"], "1");
+    EXPECT_EQ(store.values["OrientarSegunEXIF"], "1");
 }
 
 // "Idioma": 0 the desktop's language, 1 Spanish, 2 English; anything else

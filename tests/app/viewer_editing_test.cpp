@@ -87,6 +87,9 @@ protected:
 // full resolution, keeps its EXIF, leaves no backup, and is shown again.
 TEST_F(Editing, AltWTurnsTheFileKeepingItsExif) {
     writeJpeg("foto.jpg", halves(1600, 1200), true);
+    // The camera's tag (6) is ignored and carried over unchanged: the stored
+    // pixels are what turns (viewer_photo_test.cpp has the setting on).
+    writeSettings("[QWXSettings]\nOrientarSegunEXIF=0\n");
     auto v = open("foto.jpg");
     ASSERT_GT(v->opener().shown()->scale, 1) << "the fitted view is a reduced decode";
     EXPECT_TRUE(v->keyDown(Qt::Key_W, Qt::AltModifier));
