@@ -8,8 +8,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,6 +64,63 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs) {
         QThread::msleep(20);
     }
     return true;
+}
+
+// The first APP1 segment (marker included) of a JPEG file; empty when none.
+inline QByteArray exifSegment(const QString& jpeg) {
+    QFile f(jpeg);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray b = f.readAll();
+    for (qsizetype at = 2; at + 4 <= b.size();) {
+        if (static_cast<uchar>(b[at]) != 0xFF) return {};
+        const int length = static_cast<uchar>(b[at + 2]) << 8 | static_cast<uchar>(b[at + 3]);
+        if (static_cast<uchar>(b[at + 1]) == 0xE1) return b.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return {};
+}
+
+// A JPEG of a picture with a red left half and a blue right one, carrying a
+// camera's EXIF block (whose Orientation is 6: to be turned clockwise).
+inline void writeCameraJpeg(const QString& path, int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, x < w / 2 ? qRgb(200, 30, 30) : qRgb(30, 30, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buffer, "JPEG", 90));
+    const QByteArray exif =
+        exifSegment(QStringLiteral(TELVARIN_TEST_DATA) + "/metadata/exif-exiftool-intel-gps-thumbnail-comment.jpg");
+    ASSERT_FALSE(exif.isEmpty());
+    bytes.insert(2, exif);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The last line of a log the program writes (TELVARIN_STATUS_LOG) is `text`
+// within `ms`.
+inline bool lastLineBecomes(const QString& log, const QString& text, int ms) {
+    return waitFor([&] {
+        const QStringList lines = readAll(log).split('\n', Qt::SkipEmptyParts);
+        return !lines.isEmpty() && lines.last() == text;
+    }, ms);
+}
+
+// What `grab` sees once painting has settled: two grabs in a row agree. A
+// fixed pause was not enough on a loaded machine.
+inline QImage settledGrab(const std::function<QImage()>& grab) {
+    QImage last = grab();
+    waitFor([&] {
+        QThread::msleep(100);
+        const QImage next = grab();
+        const bool same = next == last;
+        last = next;
+        return same;
+    }, 5000);
+    return last;
 }
 
 class TwoInstances : public ::testing::Test {

@@ -5,51 +5,17 @@
 
 #include "e2e_support.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 
 namespace telvarin::e2e {
 namespace {
 
-// The first APP1 segment (marker included) of a JPEG file.
-QByteArray exifSegment(const QString& jpeg) {
-    QFile f(jpeg);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray b = f.readAll();
-    for (qsizetype at = 2; at + 4 <= b.size();) {
-        if (static_cast<uchar>(b[at]) != 0xFF) return {};
-        const int length = static_cast<uchar>(b[at + 2]) << 8 | static_cast<uchar>(b[at + 3]);
-        if (static_cast<uchar>(b[at + 1]) == 0xE1) return b.mid(at, 2 + length);
-        at += 2 + length;
-    }
-    return {};
-}
-
 class Editing : public OnDisplay {
 protected:
     void SetUp() override {
         OnDisplay::SetUp();
         env_.insert("TELVARIN_STATUS_LOG", root_ + "status.log");
-    }
-
-    // A JPEG of a picture with a red left half, carrying a camera's EXIF.
-    void writeCameraJpeg(const QString& path, int w, int h) {
-        QImage img(w, h, QImage::Format_RGB32);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) img.setPixel(x, y, x < w / 2 ? qRgb(200, 30, 30) : qRgb(30, 30, 200));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(img.save(&buffer, "JPEG", 90));
-        const QByteArray exif =
-            exifSegment(QStringLiteral(TELVARIN_TEST_DATA) + "/metadata/exif-exiftool-intel-gps-thumbnail-comment.jpg");
-        ASSERT_FALSE(exif.isEmpty());
-        bytes.insert(2, exif);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
     }
 
     bool statusStarts(const QString& text) {
@@ -67,7 +33,9 @@ protected:
 TEST_F(Editing, AltWAltSAndAltE) {
     writeCameraJpeg(root_ + "editar/a.jpg", 1600, 1200);
     writeCameraJpeg(root_ + "editar/b.jpg", 2000, 1500);
-    writeSettings("[QWXSettings]\nShrinkToMySize=800\n");
+    // The camera's tag (6) is ignored: the stored pixels turn and the tag is
+    // carried (photo_test.cpp shows a tagged photo upright).
+    writeSettings("[QWXSettings]\nShrinkToMySize=800\nOrientarSegunEXIF=0\n");
     startFirst({root_ + "editar/a.jpg"});
     ASSERT_TRUE(statusStarts("Imagen (1600x1200)")) << statusLog();
     const QString main = findWindow(caption(root_ + "editar/a.jpg"));

@@ -31,26 +31,12 @@ protected:
         return QImage(shot).copy(0, 0, 600, 380);
     }
 
-    // The picture area once painting has settled: two grabs in a row agree.
-    // A fixed pause was not enough on a loaded machine.
+    // The picture area once painting has settled.
     QImage settledGrab(const QString& window) {
-        QImage last = grab(window);
-        waitFor([&] {
-            QThread::msleep(100);
-            const QImage next = grab(window);
-            const bool same = next == last;
-            last = next;
-            return same;
-        }, 5000);
-        return last;
+        return e2e::settledGrab([&] { return grab(window); });
     }
 
-    bool statusNow(const QString& text) {
-        return waitFor([&] {
-            const QStringList lines = readAll(root_ + "status.log").split('\n', Qt::SkipEmptyParts);
-            return !lines.isEmpty() && lines.last() == text;
-        }, 10000);
-    }
+    bool statusNow(const QString& text) { return lastLineBecomes(root_ + "status.log", text, 10000); }
 
     QString import_;
 };
