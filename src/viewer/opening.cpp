@@ -248,7 +248,11 @@ std::unique_ptr<formats::AnimationDecoder> PictureOpener::openAnimation(const Lo
         formats::DecodeSource source;
         source.extension = picture.extension;
         source.bytes = picture.animation;
-        return formats::OpenAnimation(source);
+        // Every frame as the still picture was asked for: upright, in the display's colours.
+        formats::DecodeRequest request;
+        request.applyOrientation = picture.look.applyOrientation;
+        if (picture.look.colour) request.colour = picture.look.colour;
+        return formats::OpenAnimation(source, request);
     } catch (const std::exception&) {
         return nullptr;  // the first frame stays, as a still picture
     }
