@@ -815,6 +815,14 @@ Settings: $XDG_CONFIG_HOME/Telvarin.ini (by default ~/.config).
         <source>Ver Miniaturas</source>
         <translation>Show Thumbnails</translation>
     </message>
+    <message>
+        <source>Orientar según EXIF</source>
+        <translation>Orient by EXIF</translation>
+    </message>
+    <message>
+        <source>Gestión de color</source>
+        <translation>Colour management</translation>
+    </message>
 </context>
 <context>
     <name>telvarin::TfrmViewer</name>
