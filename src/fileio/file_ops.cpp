@@ -200,24 +200,69 @@ void TidyFolder(const std::string& folder)
 
 } // namespace
 
+std::string AtomicWriter::RandomTemporaryPath() const
+{
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) suffix += kAlphabet[rd() % (sizeof kAlphabet - 1)];
+    return FolderOf(finalPath_) + "." + NameOf(finalPath_).substr(0, kTempNameKeep) + std::string(kTempMarker) + suffix;
+}
+
 AtomicWriter::AtomicWriter(std::string finalPath, mode_t finalMode, std::optional<Ownership> owner)
     : finalPath_(std::move(finalPath)), finalMode_(finalMode & 07777), owner_(owner)
 {
+    // Unnamed first: until Commit links it into the folder, nothing of it
+    // has a name, so a process killed meanwhile leaves nothing behind (not
+    // even a hidden temporary file holding what was not yet checked). It is
+    // named later through /proc/self/fd, which needs no privilege.
     const std::string folder = FolderOf(finalPath_);
     TidyFolder(folder);
-    const std::string name = NameOf(finalPath_).substr(0, kTempNameKeep);
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device rd;
+    fd_ = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+        struct stat st {};
+        if (stat(ProcPath(fd_).c_str(), &st) == 0) return;
+        close(fd_); // no /proc to name it by: a named temporary file instead
+        fd_ = -1;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+        throw FileError(finalPath_, errno, "cannot create a temporary file");
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix;
-        for (int i = 0; i < 8; ++i) suffix += kAlphabet[rd() % (sizeof kAlphabet - 1)];
-        tempPath_ = folder + "." + name + std::string(kTempMarker) + suffix;
+        tempPath_ = RandomTemporaryPath();
         // 0600 while written: a half-written file is nobody else's business.
         fd_ = open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ >= 0) return;
         if (errno != EEXIST) throw FileError(finalPath_, errno, "cannot create a temporary file");
     }
     throw FileError(finalPath_, EEXIST, "cannot create a temporary file");
+}
+
+std::string AtomicWriter::ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool AtomicWriter::LinkUnnamedAs(const std::string& path) const
+{
+    return linkat(AT_FDCWD, ProcPath(fd_).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+void AtomicWriter::NameUnnamed(InTheWay inTheWay)
+{
+    if (inTheWay == InTheWay::Refuse) {
+        // A new link fails on a taken name: the check and the naming are one step.
+        if (!LinkUnnamedAs(finalPath_)) throw FileError(finalPath_, errno);
+        committed_ = true;
+        return;
+    }
+    // Linked under a hidden name first, then renamed over whatever has the
+    // final name, so that the replacing is one step too.
+    for (int attempt = 0;; ++attempt) {
+        tempPath_ = RandomTemporaryPath();
+        if (LinkUnnamedAs(tempPath_)) break;
+        const int err = errno;
+        tempPath_.clear();
+        if (err != EEXIST || attempt == 100) throw FileError(finalPath_, err, "cannot name the new file");
+    }
+    if (rename(tempPath_.c_str(), finalPath_.c_str()) != 0) throw FileError(finalPath_, errno);
+    committed_ = true;
 }
 
 // Flushes a file being written (fdatasync) on its own thread whenever asked,
@@ -386,18 +431,19 @@ void AtomicWriter::Finish(InTheWay inTheWay)
     // and a crash before it (on a file system without a journal) would leave
     // the new name with the temporary file's owner and mode.
     if (fsync(fd_) != 0) throw FileError(finalPath_, errno);
-    if (close(fd_) != 0) {
-        fd_ = -1;
-        throw FileError(finalPath_, errno);
-    }
-    fd_ = -1;
     // Our own temporary file is renamed whatever mode it now has; only a
     // marked file in the way stops it.
     if (MarkedFileInTheWay(finalPath_)) throw FileError(finalPath_, EACCES);
-    const int rc = inTheWay == InTheWay::Refuse ? RenameNoReplace(tempPath_.c_str(), finalPath_.c_str())
-                                                : rename(tempPath_.c_str(), finalPath_.c_str());
-    if (rc != 0) throw FileError(finalPath_, errno);
-    committed_ = true;
+    if (tempPath_.empty()) NameUnnamed(inTheWay);
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0 && !committed_) throw FileError(finalPath_, errno);
+    if (!committed_) {
+        const int rc = inTheWay == InTheWay::Refuse ? RenameNoReplace(tempPath_.c_str(), finalPath_.c_str())
+                                                    : rename(tempPath_.c_str(), finalPath_.c_str());
+        if (rc != 0) throw FileError(finalPath_, errno);
+        committed_ = true;
+    }
     SyncFolder(FolderOf(finalPath_));
 }
 

@@ -6,10 +6,14 @@
 //    Deleting or renaming a marked file, and replacing a marked file, is
 //    refused even where Linux would allow it, as the program's file commands
 //    expect.
-//  - Crash-safe writes: a new file is written under a hidden temporary name in
-//    the target's folder, flushed to disk with its folder, and only then
-//    renamed to its final name. A leftover temporary name always begins with
-//    "." and contains ".telvarin-part-", so it never passes for a user's file.
+//  - Crash-safe writes: a new file is written as an unnamed file of the
+//    target's folder (O_TMPFILE), flushed to disk, and only then given its
+//    final name, so that a process killed before that leaves nothing behind.
+//    Where the file system has no unnamed files, it is written under a hidden
+//    temporary name instead and renamed. A temporary name (also the step
+//    between linking an unnamed file and renaming it over a file in the way)
+//    always begins with "." and contains ".telvarin-part-", so a leftover
+//    never passes for a user's file.
 //
 // No Qt; thread-safe as far as the file system is (no shared state).
 
@@ -117,8 +121,10 @@ inline constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
 inline constexpr std::size_t kWritebackWindow = std::size_t{32} << 20;
 inline constexpr std::size_t kFlushStep = std::size_t{32} << 20;
 
-// Writes a file crash-safely. The temporary file (mode 0600 while written)
-// is removed by the destructor unless Commit() succeeded.
+// Writes a file crash-safely. The new file (mode 0600 while written) is
+// unnamed until Commit(), or, where the file system cannot do that, has a
+// hidden temporary name; either way it is gone after the destructor unless
+// Commit() succeeded.
 class AtomicWriter {
 public:
     // Creates the temporary file in finalPath's folder. finalMode: the
@@ -132,6 +138,7 @@ public:
     AtomicWriter& operator=(const AtomicWriter&) = delete;
 
     int fd() const noexcept { return fd_; }
+    // The hidden temporary name; empty while the file is unnamed.
     const std::string& temporaryPath() const noexcept { return tempPath_; }
     const std::string& finalPath() const noexcept { return finalPath_; }
 
@@ -152,11 +159,15 @@ private:
     class Flusher;
 
     void Finish(InTheWay inTheWay);
+    std::string RandomTemporaryPath() const;
+    static std::string ProcPath(int fd);
+    bool LinkUnnamedAs(const std::string& path) const;
+    void NameUnnamed(InTheWay inTheWay);
     void StartWriteback();
     void StopFlusher(bool raise);
 
     std::string finalPath_;
-    std::string tempPath_;
+    std::string tempPath_; // empty while the file is unnamed
     mode_t finalMode_;
     std::optional<Ownership> owner_;
     int fd_ = -1;

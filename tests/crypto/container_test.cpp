@@ -692,9 +692,15 @@ TEST(FileOps, AtomicWriterNamesOnlyOnCommit)
     {
         telvarin::fileops::AtomicWriter w(target, 0644);
         w.Write("abc", 3);
+        // Unnamed while written (ext4, tmpfs, xfs, btrfs); elsewhere one
+        // hidden temporary name.
         const std::string temp = telvarin::fileops::NameOf(w.temporaryPath());
-        EXPECT_TRUE(telvarin::fileops::IsTemporaryName(temp)) << temp;
-        EXPECT_EQ(dir.Names(), std::vector<std::string>{temp});
+        if (temp.empty()) {
+            EXPECT_TRUE(dir.Names().empty()) << "an unnamed file has no name in the folder";
+        } else {
+            EXPECT_TRUE(telvarin::fileops::IsTemporaryName(temp)) << temp;
+            EXPECT_EQ(dir.Names(), std::vector<std::string>{temp});
+        }
     }
     EXPECT_TRUE(dir.Names().empty()) << "abandoned without a commit";
     telvarin::fileops::AtomicWriter w(target, 0644);
@@ -702,6 +708,14 @@ TEST(FileOps, AtomicWriterNamesOnlyOnCommit)
     w.Commit();
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(ReadAll(target), (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_TRUE(w.temporaryPath().empty() || !fs::exists(w.temporaryPath()));
+
+    // Replacing a file in the way keeps no second name either.
+    telvarin::fileops::AtomicWriter again(target, 0600);
+    again.Write("de", 2);
+    again.Commit(telvarin::fileops::InTheWay::Replace);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(ReadAll(target), (std::vector<uint8_t>{'d', 'e'}));
 }
 
 // A file larger than the writeback window and the flush step: its writeback

@@ -144,6 +144,58 @@ TEST(CrashSafety, KillWhileALargeFileIsFlushedLosesNothing)
     KillAtRandomMoments(bytes, 4, 20261217, 50);
 }
 
+// A decryption that must be refused, killed at random moments of its pass
+// (or let finish): the container stays byte for byte and no other name
+// appears, not even a hidden temporary one. A wrong password is found before
+// anything is written (the padding does not look right); a damaged trailer
+// or payload is found only by the checksum at the end of the writing pass,
+// whose file is unnamed until it would be committed.
+struct RefusedDecryption {
+    const char* condition;
+    bool wrongPassword;
+    long damageAt; // byte offset from the end of the file to flip; 0: none
+};
+
+class RefusedDecryptionKilled : public ::testing::TestWithParam<RefusedDecryption> {};
+
+TEST_P(RefusedDecryptionKilled, LeavesTheContainerAndNoPlainFile)
+{
+    const RefusedDecryption& c = GetParam();
+    TempFolder dir;
+    const std::string plainPath = dir / "video.mp4";
+    const std::string encPath = plainPath + "_";
+    WriteAll(plainPath, Pattern(kFileBytes, 7));
+    ASSERT_EQ(CryptFile(plainPath, kPassword, Direction::Encrypt, false).outcome, CryptOutcome::Done);
+    auto container = ReadAll(encPath);
+    if (c.damageAt > 0) container[container.size() - static_cast<std::size_t>(c.damageAt)] ^= 0x5A;
+    WriteAll(encPath, container);
+    const Password password = c.wrongPassword ? Password::FromCp1252("otra clave") : kPassword;
+    auto decrypt = [&] { return CryptFile(encPath, password, Direction::Decrypt, false).outcome == CryptOutcome::WrongPassword; };
+
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunChildDoing(decrypt, std::chrono::microseconds(-1)), 0) << "refused as a wrong password";
+    const auto window = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+
+    std::mt19937 rng(20261218);
+    std::uniform_int_distribution<long> pick(0, window.count() * 5 / 4);
+    for (int trial = 0; trial < kTrials / 2; ++trial) {
+        RunChildDoing(decrypt, std::chrono::microseconds(pick(rng)));
+        ASSERT_EQ(dir.Names(), std::vector<std::string>{"video.mp4_"}) << "trial " << trial;
+        ASSERT_EQ(ReadAll(encPath), container) << "trial " << trial;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CrashSafety, RefusedDecryptionKilled,
+                         ::testing::Values(RefusedDecryption{"wrong password", true, 0},
+                                           RefusedDecryption{"damaged trailer checksum", false, long(kTrailerBytes)},
+                                           RefusedDecryption{"damaged payload", false, long(kFileBytes / 2)}),
+                         [](const auto& info) {
+                             std::string name = info.param.condition;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name;
+                         });
+
 // A folder of large and small containers re-keyed back and forth, killed at
 // random moments: after every kill each file opens with the old password or
 // the new one and gives its plain bytes, no file is missing, and no name
