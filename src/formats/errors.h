@@ -74,6 +74,18 @@ public:
     using EGraphicError::EGraphicError;
 };
 
+// No reader is registered for the extension ("Unknown picture file extension").
+class EUnknownExtension : public EInvalidGraphic {
+public:
+    using EInvalidGraphic::EInvalidGraphic;
+};
+
+// The file cannot be opened or read ("Cannot open file %s.").
+class ECannotReadFile : public EInvalidGraphic {
+public:
+    using EInvalidGraphic::EInvalidGraphic;
+};
+
 // The colour converter cannot handle the configured layout.
 class EColorConversionError : public EGraphicError {
 public:

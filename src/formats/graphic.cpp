@@ -80,20 +80,20 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize)
     // Without blocking: a FIFO or device with a picture's name is refused
     // below instead of being waited on.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw EInvalidGraphic(FormatMessage(msg::kCannotReadFile, path));
+    if (fd < 0) throw ECannotReadFile(FormatMessage(msg::kCannotReadFile, path));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw EInvalidGraphic(FormatMessage(msg::kCannotReadFile, path));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw ECannotReadFile(FormatMessage(msg::kCannotReadFile, path));
     if (uint64_t(st.st_size) > maxSize) throw EPictureTooLarge(std::string(msg::kFileTooLarge));
     std::vector<uint8_t> bytes(size_t(st.st_size));
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EInvalidGraphic(FormatMessage(msg::kCannotReadFile, path));
+        if (n < 0) throw ECannotReadFile(FormatMessage(msg::kCannotReadFile, path));
         if (n == 0) break; // the file shrank while read: decode what is there
         done += size_t(n);
     }

@@ -166,6 +166,28 @@ public:
         return 1;
     }
 
+    // Asks the next decode for one part of the picture only: `region` in the
+    // reader's own pixels at full size (before any orientation step), its
+    // edges multiples of the reduction or on the picture's edges. The bitmap
+    // then holds that part at the reduction SetReduction set, each side
+    // rounded up. Returns whether the reader will honour it; the base cannot
+    // (the caller then cuts the part out of the whole decode).
+    virtual bool SetRegion(const Rect& region)
+    {
+        (void)region;
+        return false;
+    }
+
+    // Whether the reader can read a file a piece at a time (SetInputFile)
+    // rather than from its whole bytes in memory.
+    virtual bool ReadsFileInPieces() const { return false; }
+    // For such a reader: ReadProperties and the decode read this file from
+    // now on, whatever bytes their stream holds.
+    void SetInputFile(std::string path) { inputFile_ = std::move(path); }
+    // The caller keeps the bytes it gives LoadFromMemory for as long as it
+    // needs them: a reader that keeps its input need not copy it.
+    void SetBytesHeldByCaller(bool held) { bytesHeld_ = held; }
+
     // What the last ReadProperties or decode found besides the pixels. Each of
     // them starts afresh (ResetProperties): ReadProperties fills what the header
     // holds (the orientation above all, which the choice of reduction depends
@@ -217,6 +239,10 @@ protected:
     // Releases the bitmap and a budget for the decode that starts now.
     AllocationBudget BeginDecode(Stream& stream);
 
+    // The file named by SetInputFile; empty: the stream's bytes.
+    const std::string& InputFile() const { return inputFile_; }
+    bool BytesHeldByCaller() const { return bytesHeld_; }
+
     TImageProperties properties_;
     PictureMetadata metadata_;
     Bitmap bitmap_;
@@ -227,6 +253,8 @@ protected:
 private:
     ProgressHandler progress_;
     std::string fileName_;
+    std::string inputFile_;
+    bool bytesHeld_ = false;
     Rect progressRect_;
 };
 

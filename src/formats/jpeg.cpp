@@ -151,6 +151,37 @@ bool DecodePhase(Decompressor& d, uint8_t* const* rows, uint32_t height, void (*
     return true;
 }
 
+// A part of the picture in output pixels (after scaling): its columns, and
+// its rows as the rows to skip and the rows to read.
+struct Part {
+    JDIMENSION left = 0, width = 0;
+    JDIMENSION skip = 0, rows = 0;
+};
+
+// Phase 3 for a part: libjpeg-turbo decodes only the iMCU columns that hold
+// it and skips the rows above it; each row read lands in scratch (as wide as a
+// whole output row) and take() gets the part's pixels of it. False on a
+// libjpeg error.
+bool DecodePartPhase(Decompressor& d, const Part& part, uint32_t components, uint8_t* scratch,
+                     void (*take)(void*, const uint8_t* row, uint32_t y), void* context, const RowSink& sink)
+{
+    if (setjmp(d.err.jump)) return false;
+    jpeg_start_decompress(&d.cinfo);
+    JDIMENSION x = part.left, width = part.width;
+    // Widened to whole iMCU columns: the part starts `left - x` pixels in.
+    if (x > 0 || width < d.cinfo.output_width) jpeg_crop_scanline(&d.cinfo, &x, &width);
+    const size_t offset = size_t(part.left - x) * components;
+    if (part.skip > 0) jpeg_skip_scanlines(&d.cinfo, part.skip);
+    for (uint32_t y = 0; y < part.rows && d.cinfo.output_scanline < d.cinfo.output_height; ++y) {
+        JSAMPROW row = scratch;
+        if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) break;
+        take(context, scratch + offset, y);
+        sink.rowsDone(sink.self, y + 1, part.rows);
+    }
+    jpeg_abort_decompress(&d.cinfo);
+    return true;
+}
+
 ColorScheme SchemeOf(J_COLOR_SPACE space)
 {
     switch (space) {
@@ -228,6 +259,54 @@ void TJPEGGraphic::DecodeStream(Stream& stream)
         budget.Reserve(CheckedMul(CheckedMul(properties_.width, properties_.height, ShortName()),
                                   uint64_t(d.cinfo.num_components) * 2, ShortName()));
 
+    RowSink sink{this, [](TGraphicExGraphic* self, uint32_t done, uint32_t total) {
+                     static_cast<TJPEGGraphic*>(self)->ProgressRows(stage::kTransfering, done, total);
+                 }};
+    if (cmyk) {
+        // Adobe's writers store CMYK inverted; libjpeg tells us when it saw their marker.
+        colorManager_.SetSourceColorScheme(ColorScheme::CMYK);
+        colorManager_.SetSourceBitsPerSample(8);
+        colorManager_.SetSourceSamplesPerPixel(4);
+        colorManager_.SetSourceOptions(d.cinfo.saw_Adobe_marker ? uint32_t(coInvertedCMYK) : 0u);
+        colorManager_.SetTargetColorScheme(ColorScheme::RGB);
+        colorManager_.Prepare();
+    }
+
+    if (region_) {
+        // The part in output pixels: its edges scaled, rounded outwards.
+        const uint64_t s = uint64_t(scale_);
+        const uint32_t ow = d.cinfo.output_width, oh = d.cinfo.output_height;
+        Part part;
+        part.left = JDIMENSION(std::min<uint64_t>(ow, uint64_t(std::max<int32_t>(0, region_->left)) / s));
+        part.skip = JDIMENSION(std::min<uint64_t>(oh, uint64_t(std::max<int32_t>(0, region_->top)) / s));
+        const uint64_t right = std::min<uint64_t>(ow, (uint64_t(std::max<int32_t>(0, region_->right)) + s - 1) / s);
+        const uint64_t bottom = std::min<uint64_t>(oh, (uint64_t(std::max<int32_t>(0, region_->bottom)) + s - 1) / s);
+        part.width = JDIMENSION(right > part.left ? right - part.left : 0);
+        part.rows = JDIMENSION(bottom > part.skip ? bottom - part.skip : 0);
+        bitmap_.Allocate(part.width, part.rows, PixelFormat::Rgb24, budget);
+        if (bitmap_.empty()) return;
+        const uint32_t components = cmyk ? 4 : 3;
+        std::vector<uint8_t> scratch(size_t(budget.Reserve(ow, components)));
+        struct Context {
+            Bitmap* bmp;
+            TColorManager* cm;
+            uint32_t width;
+            bool cmyk;
+        } ctx{&bitmap_, &colorManager_, part.width, cmyk};
+        auto take = [](void* c, const uint8_t* row, uint32_t y) {
+            auto* k = static_cast<Context*>(c);
+            if (k->cmyk) k->cm->ConvertRow(row, k->bmp->row(y), k->width);
+            else std::memcpy(k->bmp->row(y), row, size_t(k->width) * 3);
+        };
+        if (!DecodePartPhase(d, part, components, scratch.data(), take, &ctx, sink)) {
+            bitmap_.Clear();
+            throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
+        }
+        if (!fromKept && !BytesHeldByCaller()) compressed_.assign(rest.begin(), rest.end());
+        ProgressEnd();
+        return;
+    }
+
     const uint32_t w = d.cinfo.output_width, h = d.cinfo.output_height;
     bitmap_.Allocate(w, h, PixelFormat::Rgb24, budget);
     std::vector<uint8_t*> rows(h);
@@ -241,27 +320,17 @@ void TJPEGGraphic::DecodeStream(Stream& stream)
     } ctx{&colorManager_, &bitmap_, w};
     void (*convert)(void*, uint8_t*, uint32_t) = nullptr;
     if (cmyk) {
-        // Adobe's writers store CMYK inverted; libjpeg tells us when it saw their marker.
-        colorManager_.SetSourceColorScheme(ColorScheme::CMYK);
-        colorManager_.SetSourceBitsPerSample(8);
-        colorManager_.SetSourceSamplesPerPixel(4);
-        colorManager_.SetSourceOptions(d.cinfo.saw_Adobe_marker ? uint32_t(coInvertedCMYK) : 0u);
-        colorManager_.SetTargetColorScheme(ColorScheme::RGB);
-        colorManager_.Prepare();
         scratch.resize(size_t(budget.Reserve(w, 4)));
         convert = [](void* c, uint8_t* src, uint32_t y) {
             auto* k = static_cast<CmykContext*>(c);
             k->cm->ConvertRow(src, k->bmp->row(y), k->width);
         };
     }
-    RowSink sink{this, [](TGraphicExGraphic* self, uint32_t done, uint32_t total) {
-                     static_cast<TJPEGGraphic*>(self)->ProgressRows(stage::kTransfering, done, total);
-                 }};
     if (!DecodePhase(d, rows.data(), h, convert, &ctx, scratch.data(), sink)) {
         bitmap_.Clear();
         throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
     }
-    if (!fromKept) compressed_.assign(rest.begin(), rest.end());
+    if (!fromKept && !BytesHeldByCaller()) compressed_.assign(rest.begin(), rest.end());
     ProgressEnd();
 }
 

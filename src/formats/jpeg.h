@@ -36,12 +36,21 @@ public:
         return scale_;
     }
     int Scale() const { return scale_; }
+    // A part of the picture: libjpeg-turbo decodes only the columns it needs
+    // (jpeg_crop_scanline) and skips the rows above (jpeg_skip_scanlines,
+    // which still reads their compressed data, without transforming it).
+    bool SetRegion(const Rect& region) override
+    {
+        region_ = region;
+        return true;
+    }
 
     // The compressed bytes of the last decode (from its start to the end of the data).
     const std::vector<uint8_t>& CompressedData() const { return compressed_; }
 
 private:
     int scale_ = 1;
+    std::optional<Rect> region_;
     std::vector<uint8_t> compressed_;
 };
 

@@ -11,15 +11,18 @@ namespace telvarin::formats {
 struct Limits {
     // Largest width or height, in pixels.
     uint32_t maxSide = 65535;
-    // Largest width * height, in pixels (256 Mi: a 16384 x 16384 picture).
-    uint64_t maxPixels = uint64_t(1) << 28;
+    // Largest width * height, in pixels (2 Gi: a 46340 x 46340 picture). Such
+    // a picture is decoded reduced or a region at a time, never whole: the
+    // buffer limits below still bound every decode.
+    uint64_t maxPixels = uint64_t(1) << 31;
     // Largest single buffer a reader allocates, in bytes (the 32-bit bitmap of the
     // largest picture).
     uint64_t maxAllocation = uint64_t(1) << 30;
     // Largest sum of the buffers of one picture's decode, in bytes (the file's
     // own bytes not counted).
     uint64_t maxTotal = uint64_t(3) << 29;
-    // Largest file read into memory, in bytes.
+    // Largest file read whole into memory, in bytes (a reader that reads its
+    // file a piece at a time is not bound by it).
     uint64_t maxFileSize = uint64_t(1) << 30;
 };
 

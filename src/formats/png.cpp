@@ -1,15 +1,18 @@
 #include "formats/png.h"
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <png.h>
 #include <zlib.h>
 
 #include "formats/errors.h"
+#include "formats/reduce.h"
 
 namespace telvarin::formats {
 
@@ -118,8 +121,10 @@ struct Layout {
     uint8_t alphas[256];
 };
 
-// Phase 1: header and transformations. False on a libpng error.
-bool InfoPhase(Reader& r, Layout& out, uint32_t maxSide)
+// Phase 1: header and transformations. expandPalette: palette pictures come
+// out as RGB or RGBA (for a reduction, which averages colours, not indices).
+// False on a libpng error.
+bool InfoPhase(Reader& r, Layout& out, uint32_t maxSide, bool expandPalette = false)
 {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_set_user_limits(r.png, maxSide, maxSide);
@@ -144,7 +149,11 @@ bool InfoPhase(Reader& r, Layout& out, uint32_t maxSide)
     }
     out.paletteCount = out.transCount = 0;
     const bool trns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
-    if (color == PNG_COLOR_TYPE_PALETTE) {
+    if (color == PNG_COLOR_TYPE_PALETTE && expandPalette) {
+        png_set_palette_to_rgb(r.png);
+        if (trns) png_set_tRNS_to_alpha(r.png);
+        out.format = trns ? PixelFormat::Rgba32 : PixelFormat::Rgb24;
+    } else if (color == PNG_COLOR_TYPE_PALETTE) {
         png_colorp pal = nullptr;
         int n = 0;
         if (png_get_PLTE(r.png, r.info, &pal, &n)) {
@@ -193,6 +202,26 @@ bool RowsPhase(Reader& r, const RowTarget& t)
             if (t.progress && ((y & 15) == 15 || y + 1 == t.height))
                 t.progress(t.progressContext, uint64_t(pass) * t.height + y + 1, total);
         }
+    return true;
+}
+
+// Phase 2 of a part of the picture: rows top to bottom - 1 of a picture that
+// is not interlaced, each handed to `take` (rows above top are read and
+// dropped: the data is one stream). False on a libpng error.
+struct PartTarget {
+    uint8_t* row;
+    uint32_t top, bottom;
+    void (*take)(void*, const uint8_t* row, uint32_t y);
+    void* context;
+};
+
+bool PartRowsPhase(Reader& r, const PartTarget& t)
+{
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    for (uint32_t y = 0; y < t.bottom; ++y) {
+        png_read_row(r.png, t.row, nullptr);
+        if (y >= t.top) t.take(t.context, t.row, y);
+    }
     return true;
 }
 
@@ -271,12 +300,26 @@ bool TPNGGraphic::ReadProperties(Stream& stream, int)
     return true;
 }
 
+int TPNGGraphic::SetReduction(int denominator)
+{
+    reduction_ = denominator > 1 ? uint32_t(denominator) : 1;
+    return int(reduction_);
+}
+
+bool TPNGGraphic::SetRegion(const Rect& region)
+{
+    region_ = region;
+    return true;
+}
+
 void TPNGGraphic::DecodeStream(Stream& stream)
 {
     AllocationBudget budget = BeginDecode(stream);
     if (!ReadProperties(stream, 0)) throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
     ProgressStart(stage::kPreparing);
-    CheckChunks(stream, basePosition_);
+    // A part of a picture shown already was checked when it was shown; the
+    // walk reads every byte of the file, too much for each piece of a pan.
+    if (!region_) CheckChunks(stream, basePosition_);
     budget.CheckDimensions(properties_.width, properties_.height);
 
     Reader r;
@@ -286,46 +329,106 @@ void TPNGGraphic::DecodeStream(Stream& stream)
     r.ctx.data = stream.bytes().data() + basePosition_;
     r.ctx.size = stream.size() - basePosition_;
 
+    const bool part = region_.has_value() || reduction_ > 1;
     Layout layout{};
-    if (!InfoPhase(r, layout, limits_.maxSide)) throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
+    if (!InfoPhase(r, layout, limits_.maxSide, reduction_ > 1))
+        throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
     FillColour(r, metadata_.colour);
     if (layout.hasGamma && layout.gamma > 0) properties_.fileGamma = layout.gamma;
     if (layout.unit == PNG_RESOLUTION_METER) {
         properties_.xResolution = layout.xPpm * 0.0254;
         properties_.yResolution = layout.yPpm * 0.0254;
     }
-
-    bitmap_.Allocate(layout.width, layout.height, layout.format, budget);
-    // libpng writes whole rows into the bitmap: they must be exactly its rows.
-    if (layout.rowBytes != bitmap_.stride()) {
+    auto fail = [&] {
         bitmap_.Clear();
-        throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
-    }
-    if (layout.format == PixelFormat::Indexed8) {
-        auto& pal = bitmap_.palette();
+        if (r.ctx.extraData || SaysExtraData(r.ctx.message))
+            throw EGraphicCompression(FormatMessage(msg::kExtraCompressedData, ShortName()));
+        throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
+    };
+    auto fillPalette = [&](Bitmap& b) {
+        if (layout.format != PixelFormat::Indexed8) return;
+        auto& pal = b.palette();
         pal.resize(size_t(layout.paletteCount));
         for (int i = 0; i < layout.paletteCount; ++i)
             pal[size_t(i)] = {layout.palette[i].red, layout.palette[i].green, layout.palette[i].blue,
                               uint8_t(i < layout.transCount ? layout.alphas[i] : 255)};
+    };
+
+    // The part asked for, cut at the picture's edges.
+    uint32_t top = 0, left = 0, bottom = layout.height, right = layout.width;
+    if (region_) {
+        left = uint32_t(std::clamp<int64_t>(region_->left, 0, layout.width));
+        top = uint32_t(std::clamp<int64_t>(region_->top, 0, layout.height));
+        right = uint32_t(std::clamp<int64_t>(region_->right, left, layout.width));
+        bottom = uint32_t(std::clamp<int64_t>(region_->bottom, top, layout.height));
     }
+
+    if (layout.rowBytes != size_t(layout.width) * BytesPerPixel(layout.format))
+        throw EInvalidGraphic(FormatMessage(msg::kInvalidFormat, ShortName()));
+    if (part && layout.passes == 1) {
+        // Row by row, reduced as it goes: the whole picture is never held.
+        bitmap_.Allocate(ReducedLength(right - left, reduction_), ReducedLength(bottom - top, reduction_), layout.format,
+                         budget);
+        fillPalette(bitmap_);
+        if (bitmap_.empty()) return;
+        std::vector<uint8_t> row(size_t(budget.Reserve(layout.rowBytes)));
+        RowReducer reducer(bitmap_, right - left, reduction_);
+        struct Take {
+            TPNGGraphic* self;
+            RowReducer* reducer;
+            size_t offset;
+            uint32_t top, bottom;
+        } take{this, &reducer, size_t(left) * BytesPerPixel(layout.format), top, bottom};
+        PartTarget target{row.data(), top, bottom,
+                          [](void* c, const uint8_t* row, uint32_t y) {
+                              auto* t = static_cast<Take*>(c);
+                              t->reducer->AddRow(row + t->offset);
+                              if ((y & 15) == 15) t->self->ProgressRows(stage::kTransfering, y + 1 - t->top, t->bottom - t->top);
+                          },
+                          &take};
+        if (!PartRowsPhase(r, target)) fail();
+        reducer.Finish();
+        // Read to its end, a picture's surplus data is noticed as for a whole one.
+        if (bottom == layout.height && !region_) {
+            const bool ended = EndPhase(r);
+            if (r.ctx.extraData || (!ended && SaysExtraData(r.ctx.message))) {
+                bitmap_.Clear();
+                throw EGraphicCompression(FormatMessage(msg::kExtraCompressedData, ShortName()));
+            }
+        }
+        ProgressEnd();
+        return;
+    }
+
+    // The whole picture (an interlaced one needs every row before any is
+    // final), then the part asked for cut and reduced from it.
+    Bitmap whole;
+    whole.Allocate(layout.width, layout.height, layout.format, budget);
+    fillPalette(whole);
     std::vector<uint8_t*> rows(layout.height);
-    for (uint32_t y = 0; y < layout.height; ++y) rows[y] = bitmap_.row(y);
+    for (uint32_t y = 0; y < layout.height; ++y) rows[y] = whole.row(y);
     RowTarget target{rows.data(), layout.height, layout.passes,
                      [](void* self, uint64_t done, uint64_t total) {
                          static_cast<TPNGGraphic*>(self)->ProgressRows(stage::kTransfering, done, total);
                      },
                      this};
-    if (!RowsPhase(r, target)) {
-        bitmap_.Clear();
-        if (r.ctx.extraData || SaysExtraData(r.ctx.message))
-            throw EGraphicCompression(FormatMessage(msg::kExtraCompressedData, ShortName()));
-        throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
-    }
+    if (!RowsPhase(r, target)) fail();
     // Every row is in: a file cut off after its image data (no IEND) still shows.
     const bool ended = EndPhase(r);
     if (r.ctx.extraData || (!ended && SaysExtraData(r.ctx.message))) {
         bitmap_.Clear();
         throw EGraphicCompression(FormatMessage(msg::kExtraCompressedData, ShortName()));
+    }
+    if (!part) {
+        bitmap_ = std::move(whole);
+    } else {
+        bitmap_.Allocate(ReducedLength(right - left, reduction_), ReducedLength(bottom - top, reduction_), layout.format,
+                         budget);
+        fillPalette(bitmap_);
+        RowReducer reducer(bitmap_, right - left, reduction_);
+        const size_t offset = size_t(left) * BytesPerPixel(layout.format);
+        for (uint32_t y = top; y < bottom; ++y) reducer.AddRow(whole.row(y) + offset);
+        reducer.Finish();
     }
     ProgressEnd();
 }

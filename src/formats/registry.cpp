@@ -174,7 +174,7 @@ std::string TFileFormatList::Description(const TExtensionEntry& entry) const
 std::unique_ptr<TGraphicExGraphic> TFileFormatList::CreateReader(std::string_view extension) const
 {
     const TExtensionEntry* e = FindExtension(extension);
-    if (!e) throw EInvalidGraphic(FormatMessage(msg::kUnknownExtension, extension));
+    if (!e) throw EUnknownExtension(FormatMessage(msg::kUnknownExtension, extension));
     return e->readerClass->create();
 }
 

@@ -8,16 +8,27 @@
 #include <functional>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
 #include <tiffio.h>
 
 #include "formats/errors.h"
+#include "formats/reduce.h"
 
 namespace telvarin::formats {
 
 namespace {
 
+// What libtiff reads: bytes in memory, or a file read a piece at a time
+// (fd set), so that a large file is never held whole.
 struct MemoryFile {
     const uint8_t* data = nullptr;
+    int fd = -1;
     uint64_t size = 0;
     uint64_t pos = 0;
     char message[256] = {};
@@ -28,6 +39,17 @@ extern "C" tmsize_t TiffRead(thandle_t h, void* out, tmsize_t count)
     auto* f = static_cast<MemoryFile*>(h);
     if (count <= 0 || f->pos >= f->size) return 0;
     const uint64_t n = std::min<uint64_t>(uint64_t(count), f->size - f->pos);
+    if (f->fd >= 0) {
+        uint64_t done = 0;
+        while (done < n) {
+            const ssize_t got = ::pread(f->fd, static_cast<uint8_t*>(out) + done, size_t(n - done), off_t(f->pos + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;  // an error, or the file became shorter: libtiff sees a short read
+            done += uint64_t(got);
+        }
+        f->pos += done;
+        return tmsize_t(done);
+    }
     std::memcpy(out, f->data + f->pos, size_t(n));
     f->pos += n;
     return tmsize_t(n);
@@ -60,6 +82,7 @@ extern "C" toff_t TiffSize(thandle_t h)
 extern "C" int TiffMap(thandle_t h, void** base, toff_t* size)
 {
     auto* f = static_cast<MemoryFile*>(h);
+    if (f->fd >= 0) return 0;  // read piece by piece
     *base = const_cast<uint8_t*>(f->data);
     *size = f->size;
     return 1;
@@ -89,6 +112,7 @@ struct Tiff {
     ~Tiff()
     {
         if (tif) TIFFClose(tif);
+        if (file.fd >= 0) ::close(file.fd);
     }
 };
 
@@ -100,18 +124,31 @@ bool LooksLikeTiff(std::span<const uint8_t> b)
     return ii || mm;
 }
 
-bool Open(Tiff& t, std::span<const uint8_t> bytes, const Limits& limits)
+// Opens the picture: from `file` piece by piece when it is named, else from
+// the bytes.
+bool Open(Tiff& t, std::span<const uint8_t> bytes, const std::string& file, const Limits& limits)
 {
-    if (!LooksLikeTiff(bytes)) return false;
-    t.file.data = bytes.data();
-    t.file.size = bytes.size();
+    if (!file.empty()) {
+        t.file.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (t.file.fd < 0 || ::fstat(t.file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+            throw ECannotReadFile(FormatMessage(msg::kCannotReadFile, file));
+        t.file.size = uint64_t(st.st_size);
+        uint8_t head[8] = {};
+        if (::pread(t.file.fd, head, sizeof head, 0) != ssize_t(sizeof head) || !LooksLikeTiff(head)) return false;
+    } else {
+        if (!LooksLikeTiff(bytes)) return false;
+        t.file.data = bytes.data();
+        t.file.size = bytes.size();
+    }
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(limits.maxAllocation));
     TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffError, &t.file);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffWarning, &t.file);
-    // Mapped: libtiff reads strips and tiles straight from the bytes in
-    // memory. Its unmapped path also refuses uncompressed tiles smaller than
-    // the 1 KiB it reads at least (a 16 x 16 RGB tile holds 768 bytes).
+    // Bytes in memory are mapped: libtiff reads strips and tiles straight
+    // from them. (Its unmapped path, for a file read piece by piece, refuses
+    // uncompressed tiles smaller than the 1 KiB it reads at least, a 16 x 16
+    // RGB tile holding 768 bytes; only large files are read that way.)
     t.tif = TIFFClientOpenExt("picture", "r", &t.file, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
                               TiffUnmap, opts);
     TIFFOpenOptionsFree(opts);
@@ -347,9 +384,21 @@ bool TTIFFGraphic::ReadProperties(Stream& stream, int)
 {
     ResetProperties();
     Tiff t;
-    if (!Open(t, stream.Rest(), limits_)) return false;
+    if (!Open(t, stream.Rest(), InputFile(), limits_)) return false;
     FillProperties(t.tif, properties_);
     FillMetadata(t.tif, metadata_);
+    return true;
+}
+
+int TTIFFGraphic::SetReduction(int denominator)
+{
+    reduction_ = denominator > 1 ? uint32_t(denominator) : 1;
+    return int(reduction_);
+}
+
+bool TTIFFGraphic::SetRegion(const Rect& region)
+{
+    region_ = region;
     return true;
 }
 
@@ -390,12 +439,26 @@ void CheckTiffHeader(const TImageProperties& p)
     }
 }
 
+namespace {
+
+// libtiff hands back premultiplied colour; the bitmap holds straight alpha.
+void Unpremultiply(uint8_t* px, size_t count)
+{
+    for (size_t i = 0; i < count; ++i, px += 4) {
+        const uint32_t a = px[3];
+        if (a == 0 || a == 255) continue;
+        for (int c = 0; c < 3; ++c) px[c] = uint8_t(std::min<uint32_t>(255, (px[c] * 255 + a / 2) / a));
+    }
+}
+
+} // namespace
+
 void TTIFFGraphic::DecodeStream(Stream& stream)
 {
     AllocationBudget budget = BeginDecode(stream);
     ResetProperties();
     Tiff t;
-    if (!Open(t, stream.Rest(), limits_)) return;
+    if (!Open(t, stream.Rest(), InputFile(), limits_)) return;
     FillProperties(t.tif, properties_);
     FillMetadata(t.tif, metadata_);
     t.file.message[0] = 0; // complaints about tags while opening are not decoding faults
@@ -434,33 +497,49 @@ void TTIFFGraphic::DecodeStream(Stream& stream)
     // eight orientations, libtiff only mirrors), and only when asked to.
     img.req_orientation = img.orientation;
 
+    // The part asked for (the whole picture unless a region was), cut at the
+    // picture's edges.
     const uint32_t w = img.width, h = img.height;
-    bitmap_.Allocate(w, h, PixelFormat::Rgba32, budget);
+    uint32_t left = 0, top = 0, right = w, bottom = h;
+    if (region_) {
+        left = uint32_t(std::clamp<int64_t>(region_->left, 0, w));
+        top = uint32_t(std::clamp<int64_t>(region_->top, 0, h));
+        right = uint32_t(std::clamp<int64_t>(region_->right, left, w));
+        bottom = uint32_t(std::clamp<int64_t>(region_->bottom, top, h));
+    }
+    const uint32_t rw = right - left, rh = bottom - top;
+    const uint32_t d = reduction_;
+    bitmap_.Allocate(ReducedLength(rw, d), ReducedLength(rh, d), PixelFormat::Rgba32, budget);
     if (bitmap_.empty()) return;
-    auto* raster = reinterpret_cast<uint32_t*>(bitmap_.pixels().data());
 
-    // Bands of rows let the picture draw as it decodes (libtiff flips nothing).
+    // Bands of rows keep the work (and, reduced, the memory) to a strip or a
+    // row of tiles at a time, and let the picture draw as it decodes (libtiff
+    // flips nothing: the rows come as stored).
     uint32_t band = std::max<uint32_t>(p.rowsPerStrip ? p.rowsPerStrip : p.tileLength, 16);
     if (band == 0 || band > h) band = h;
-    for (uint32_t y = 0; y < h; y += band) {
-        const uint32_t rows = std::min(band, h - y);
-        img.row_offset = int(y);
-        img.col_offset = 0;
-        if (!TIFFRGBAImageGet(&img, raster + size_t(y) * w, w, rows)) {
+    std::vector<uint32_t> scratch;
+    if (d > 1) {
+        const uint64_t rows = std::min(band, rh);
+        scratch.resize(size_t(budget.Reserve(CheckedMul(rw, rows, ShortName()), 4) / 4));
+    }
+    RowReducer reducer(bitmap_, rw, d);
+    auto* raster = reinterpret_cast<uint32_t*>(bitmap_.pixels().data());
+    for (uint32_t y = 0; y < rh; y += band) {
+        const uint32_t rows = std::min(band, rh - y);
+        img.row_offset = int(top + y);
+        img.col_offset = int(left);
+        uint32_t* out = scratch.empty() ? raster + size_t(y) * rw : scratch.data();
+        if (!TIFFRGBAImageGet(&img, out, rw, rows)) {
             bitmap_.Clear();
             ThrowDecodeError(p.compressionCode);
         }
-        ProgressRows(stage::kTransfering, y + rows, h);
+        if (img.alpha) Unpremultiply(reinterpret_cast<uint8_t*>(out), size_t(rw) * rows);
+        // Reduced: straight to the reducer, a band at a time.
+        if (!scratch.empty())
+            for (uint32_t r = 0; r < rows; ++r) reducer.AddRow(reinterpret_cast<const uint8_t*>(out + size_t(r) * rw));
+        ProgressRows(stage::kTransfering, y + rows, rh);
     }
-    // libtiff hands back premultiplied colour; the bitmap holds straight alpha.
-    if (img.alpha) {
-        uint8_t* px = bitmap_.pixels().data();
-        for (size_t i = 0, n = size_t(w) * h; i < n; ++i, px += 4) {
-            const uint32_t a = px[3];
-            if (a == 0 || a == 255) continue;
-            for (int c = 0; c < 3; ++c) px[c] = uint8_t(std::min<uint32_t>(255, (px[c] * 255 + a / 2) / a));
-        }
-    }
+    reducer.Finish();
     ProgressEnd();
 }
 
