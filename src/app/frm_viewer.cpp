@@ -252,6 +252,10 @@ public:
     browser::BannerLabel* bannerLabel() override { return w_.bannerLabel(); }
 
     void setPicture(const QImage& image) override { w_.Imagen->setPicture(image); }
+    void setPictureTiles(QSize natural, const QList<viewer::PictureTile>& tiles) override {
+        w_.Imagen->setTiles(natural, tiles);
+    }
+    double devicePixelRatio() const override { return w_.Imagen->devicePixelRatioF(); }
     QRect pictureBounds() const override { return w_.Imagen->geometry(); }
     void setPictureBounds(const QRect& bounds) override { w_.Imagen->setGeometry(bounds); }
     void setPictureEnabled(bool enabled) override { w_.Imagen->setEnabled(enabled); }

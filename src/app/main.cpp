@@ -27,6 +27,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "app/early_decode.h"
 #include "app/file_version.h"
 #include "app/frm_viewer.h"
 #include "app/settings.h"
@@ -119,7 +120,7 @@ int refuseStart(int argc, char** argv, const telvarin::InstanceClaim& claim, con
 // The first copy's life: the application object, the window and the event
 // loop, then the ordinary end. Returns the exit code.
 int runFirstCopy(int argc, char** argv, telvarin::InstanceClaim& claim, const QStringList& args, const QString& cwd,
-                 telvarin::platform::Language language, const QString& programPath) {
+                 telvarin::platform::Language language, const QString& programPath, telvarin::EarlyDecode early) {
     QApplication app(argc, argv);
     installTexts(app, language, programPath);
     // The window hides to the notification area; only an explicit end quits.
@@ -150,7 +151,10 @@ int runFirstCopy(int argc, char** argv, telvarin::InstanceClaim& claim, const QS
     start.settingsPath = telvarin::platform::IniFile::defaultPath();
     start.captionLog = qEnvironmentVariable("TELVARIN_CAPTION_LOG");
     start.statusLog = qEnvironmentVariable("TELVARIN_STATUS_LOG");
-    start.displayProfile = telvarin::platform::DisplayIccProfile();
+    // The display's profile was read for the start file's decode, begun
+    // before the application object: the window's colour step is that one.
+    start.displayProfile = early.displayProfile;
+    start.early = std::move(early);
 
     telvarin::TfrmViewer window(start);
     telvarin::Viewer& viewer = window.viewer();
@@ -251,8 +255,11 @@ int main(int argc, char** argv) {
     const QString tempPrefix = telvarin::platform::privateTempFolder() + QStringLiteral("/msidtf");
     telvarin::platform::startTerminationWatchdog([tempPrefix] { telvarin::platform::SweepTempFiles(tempPrefix, {}); });
 
+    // The start file's picture decodes on a worker while the rest is built.
+    telvarin::EarlyDecode early = telvarin::StartEarlyDecode(args, cwd, telvarin::platform::IniFile::defaultPath(),
+                                                             telvarin::platform::DisplayIccProfile());
 
-    const int rc = runFirstCopy(argc, argv, claim, args, cwd, language, programPath);
+    const int rc = runFirstCopy(argc, argv, claim, args, cwd, language, programPath, std::move(early));
     // The ordinary end is over: the settings saved, the players unloaded, the
     // window and the application object gone, the lock released.
     telvarin::platform::disarmTerminationWatchdog();

@@ -82,7 +82,9 @@ constexpr MenuItemSpec kItems[] = {
     {M, "mnuScrinkToMySize", QT_TRANSLATE_NOOP("menus", "Achicar a %1"), "Alt+S", C::ShrinkToMySize, false, false},
     {M, "mnuScrinkToMySizeFolder",
      QT_TRANSLATE_NOOP("menus", "Achicar a %1 toda la carpeta"), "", C::ShrinkFolderToMySize, false, false},
-    {M, "mnuAjustarBrillo", QT_TRANSLATE_NOOP("menus", "Ajustar Brillo..."), "", C::AdjustBrightness, false, false},
+    {M, "mnuAjustarBrillo", QT_TRANSLATE_NOOP("menus", "Ajustar Brillo..."), "", C::AdjustBrightness, false, true},
+    // Beyond the original menu: 100% (its key, Alt+1, was free).
+    {M, "mnuZoom100", QT_TRANSLATE_NOOP("menus", "Ver al 100%"), "Alt+1", C::ZoomToActualSize, false, false},
 };
 
 } // namespace

@@ -65,11 +65,18 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
     filesPorts_ = std::make_unique<FilesAdapter>(window_, *browser_);
     files_ = std::make_unique<files::FileCommands>(state_.files, state_.browser, *filesPorts_);
     opener_ = std::make_unique<viewer::PictureOpener>(state_.browser, state_.view, state_.crypto, *browser_,
-                                                      static_cast<viewer::PicturePorts&>(*this));
-    colourStage_ = std::make_unique<colour::DisplayColourStage>(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(start_.displayProfile.constData()),
-        static_cast<std::size_t>(start_.displayProfile.size())));
+                                                      static_cast<viewer::PicturePorts&>(*this), nullptr,
+                                                      start.early.worker);
+    // The start file's early decode was made with a colour step of its own
+    // for the same display: the window's is that one, so that the opening
+    // sees the look it asks for and takes that decode.
+    colourStage_ = start.early.colourStage;
+    if (!colourStage_)
+        colourStage_ = std::make_shared<colour::DisplayColourStage>(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(start_.displayProfile.constData()),
+            static_cast<std::size_t>(start_.displayProfile.size())));
     opener_->setColourStage(colourStage_.get());
+    opener_->adoptEarlyDecode(start.early.ticket, start.early.path, start.early.area, start.early.look);
     editPorts_ = std::make_unique<EditingAdapter>(window_);
     edits_ = std::make_unique<editing::EditCommands>(state_.browser, state_.view, state_.files, *browser_, *opener_,
                                                      *editPorts_);

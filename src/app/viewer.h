@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/early_decode.h"
 #include "app/install.h"
 #include "app/settings.h"
 #include "app/shell.h"
@@ -88,6 +89,7 @@ struct ViewerStart {
     QString captionLog;      // when set, every caption is appended to this file (tests)
     QString statusLog;       // when set, every status line is appended to this file (tests)
     QByteArray displayProfile;  // the display's ICC profile; empty: the display counts as sRGB
+    EarlyDecode early;       // the start file's decode, begun before the window (app/early_decode.h)
 };
 
 // The AutoHide tick. 10 ms is the shortest interval common desktop timers
@@ -322,6 +324,9 @@ private:
 
     // PicturePorts
     void setPicture(const QImage& image) override;
+    void setPictureTiles(QSize natural, const QList<viewer::PictureTile>& tiles) override;
+    void setDecodeWaiting(bool waiting) override;
+    double devicePixelRatio() const override;
     QRect pictureBounds() const override;
     void setPictureBounds(const QRect& bounds) override;
     void setPictureEnabled(bool enabled) override;
@@ -379,7 +384,7 @@ private:
     std::unique_ptr<browser::Navigator> navigator_;
     std::unique_ptr<browser::SearchFilter> search_;
     std::unique_ptr<browser::FolderThumbnails> thumbnails_;
-    std::unique_ptr<colour::DisplayColourStage> colourStage_;  // shared by every decode, read-ahead included
+    std::shared_ptr<colour::DisplayColourStage> colourStage_;  // shared by every decode, read-ahead included
     std::unique_ptr<viewer::PictureOpener> opener_;
     std::unique_ptr<crypto::PasswordCommands> passwords_;
     browser::BookmarkCursor bookmarks_;

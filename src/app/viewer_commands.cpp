@@ -105,6 +105,7 @@ void Viewer::execute(Command command) {
         window_.setMenuChecked(MenuCheck::MoveVexingCursor, !window_.menuChecked(MenuCheck::MoveVexingCursor));
         break;
     case Command::ZoomInAtCentre: opener_->ZoomInAtCentre(); break;
+    case Command::ZoomToActualSize: opener_->ZoomToActualSize(); break;
     case Command::PanDown: opener_->PanKey(Qt::Key_Up); break;
     case Command::PanUp: opener_->PanKey(Qt::Key_Down); break;
     case Command::PanRight: opener_->PanKey(Qt::Key_Left); break;

@@ -11,6 +11,7 @@
 #include "crypto/commands/crypto_text.h"
 #include "editing/edit_commands.h"
 #include "platform/media_player.h"
+#include "viewer/video_opening.h"
 
 namespace telvarin {
 
@@ -70,6 +71,23 @@ void Viewer::setPicture(const QImage& image) {
         return;
     }
     window_.setPicture(image);
+}
+
+void Viewer::setPictureTiles(QSize natural, const QList<viewer::PictureTile>& tiles) {
+    // An edit shown unsaved is its own picture: no tiles of the file over it.
+    if (edits_->holdsDisplay() && !tiles.isEmpty()) return;
+    window_.setPictureTiles(natural, tiles);
+}
+
+void Viewer::setDecodeWaiting(bool waiting) {
+    // The spinner of the picture area, which a video opening uses too: it
+    // only hides what it showed.
+    if (waiting) video().ShowWait(viewer::WaitMode::Decode);
+    else if (video().waitMode() == viewer::WaitMode::Decode) video().ShowWait(viewer::WaitMode::Off);
+}
+
+double Viewer::devicePixelRatio() const {
+    return window_.devicePixelRatio();
 }
 
 QRect Viewer::pictureBounds() const {

@@ -20,6 +20,7 @@
 #include "app/settings_dialog.h"
 #include "crypto/commands/change_password.h"
 #include "crypto/commands/password_commands.h"
+#include "viewer/tiles.h"
 
 namespace telvarin::browser {
 class BannerLabel;
@@ -131,6 +132,15 @@ public:
     // nothing), its bounds in the area, whether it takes the pointer; the
     // area's client size with the status panel, and that panel's height.
     virtual void setPicture(const QImage& image) = 0;
+    // Finer pieces of a large zoomed picture drawn over it, placed by its own
+    // size `natural` (viewer/tiles.h); an empty list: none.
+    virtual void setPictureTiles(QSize natural, const QList<viewer::PictureTile>& tiles) {
+        (void)natural;
+        (void)tiles;
+    }
+    // Screen pixels per unit of the picture's bounds (more than 1 on a
+    // high-density screen).
+    virtual double devicePixelRatio() const { return 1.0; }
     virtual QRect pictureBounds() const = 0;
     virtual void setPictureBounds(const QRect& bounds) = 0;
     virtual void setPictureEnabled(bool enabled) = 0;

@@ -50,6 +50,7 @@ enum class Command {
     ToggleThumbnails,     // Alt+M, mnuMiniaturas: the thumbnail view on or off
     MoveUpRow,            // Up in the thumbnail view: the entry a line of the grid above
     MoveDownRow,          // Down in the thumbnail view: the entry a line below
+    ZoomToActualSize,     // Alt+1, mnuZoom100: the picture at 100% (a picture pixel on a screen pixel)
     // Buttons and menu items without a key of their own.
     GoUp,                 // sbFolderUp
     ChooseFolder,         // sbChooseFolder

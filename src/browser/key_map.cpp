@@ -49,6 +49,8 @@ constexpr KeyRow kRows[] = {
     // Beyond the original table: F4 was free (Alt+F4 stays the window manager's).
     {Qt::Key_F4, M::WithoutAlt, C::Slideshow, true},
     {Qt::Key_M, M::ExactlyAlt, C::ToggleThumbnails, true},
+    // Alt+1 was free too: 100%.
+    {Qt::Key_1, M::ExactlyAlt, C::ZoomToActualSize, true},
 };
 
 // In the thumbnail view the arrows walk the grid: Left and Right one entry,

@@ -196,8 +196,10 @@ void EditCommands::ShrinkFolderToMySize() {
         if (!ports_.stepProgress(static_cast<int>(i))) break;
         const int row = walk.rowOf(i);
         if (row < 0) continue;
-        // Selecting opens it (a password may be asked for an encrypted one).
+        // Selecting opens it (a password may be asked for an encrypted one);
+        // its picture is decoded on the worker, waited for here.
         list_.selectAndScroll(row);
+        opener_.completeOpening();
         if (ShrinkApplies()) TransformAndSave(TransformKind::Shrink);
     }
     // Back to the entry selected before, opened again: the last one walked may

@@ -53,11 +53,30 @@ public:
     EDecodeCancelled() : EGraphicError("Decoding cancelled.") {}
 };
 
+// A rectangle of a picture in its pixels, x to the right, y down.
+struct PictureRect {
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width == 0 || height == 0; }
+    friend bool operator==(const PictureRect&, const PictureRect&) = default;
+};
+
 struct DecodeRequest {
     // The size the consumer will draw the whole picture at, given the size it
     // shows at full scale (after orientation). An empty function or an empty
     // answer: decode at full size.
     std::function<PictureSize(PictureSize shown)> target;
+    // A reduction the consumer chose itself (1, 2, 4 or 8; the reader may
+    // honour less, see `scale`), used instead of `target`'s choice; 0: none.
+    int reduction = 0;
+    // One part of the picture only (the tiles of a zoomed view): a rectangle
+    // of the picture as shown (after orientation), in its pixels at full size;
+    // empty: the whole picture. The part is widened to multiples of the
+    // reduction (or the picture's edges), cut at the picture's edges, mapped to
+    // the stored pixels for the reader, and the orientation and colour steps
+    // then run on its pixels alone. Readers that can decode a part
+    // (SetRegion: JPEG, TIFF, PNG) never decode the rest; for the others the
+    // part is cut out of the whole decode.
+    PictureRect region;
     // Turn the picture upright as its Orientation tag says.
     bool applyOrientation = true;
     // The colour step; NoColourManagement() converts nothing. Must outlive the call.
@@ -90,7 +109,15 @@ struct DecodedPicture {
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     // The reader's short name ("JPEG", "PNG", ...).
     std::string format;
+    // The part the bitmap holds, as shown, at full size: the request's region
+    // as widened, or the whole picture.
+    PictureRect region;
 };
+
+// A reader that reads a large file a piece at a time (TIFF) does so for a file
+// above this size given by path alone: such a file is never held whole, and
+// DecodedPicture::bytes stays null. Smaller files are read whole.
+inline constexpr uint64_t kReadInPiecesAbove = uint64_t(64) << 20;
 
 // Decodes a picture as described above. Throws EInvalidGraphic "Unknown picture
 // file extension (.%s)" for an unregistered extension, the reader's own errors,

@@ -167,11 +167,23 @@ bool DecodePartPhase(Decompressor& d, const Part& part, uint32_t components, uin
 {
     if (setjmp(d.err.jump)) return false;
     jpeg_start_decompress(&d.cinfo);
-    JDIMENSION x = part.left, width = part.width;
+    // One iMCU more on every side than the part needs: the smoothing of
+    // subsampled colour looks at the neighbouring samples, which a crop or a
+    // skip that started right at the part would not have, and the part's
+    // pixels then come out exactly as in a whole decode.
+    const JDIMENSION mcuWidth = JDIMENSION(d.cinfo.max_h_samp_factor * d.cinfo.min_DCT_scaled_size);
+    const JDIMENSION mcuHeight = JDIMENSION(d.cinfo.max_v_samp_factor * d.cinfo.min_DCT_scaled_size);
+    JDIMENSION x = part.left > mcuWidth ? part.left - mcuWidth : 0;
+    JDIMENSION width = std::min<JDIMENSION>(d.cinfo.output_width, part.left + part.width + mcuWidth) - x;
     // Widened to whole iMCU columns: the part starts `left - x` pixels in.
     if (x > 0 || width < d.cinfo.output_width) jpeg_crop_scanline(&d.cinfo, &x, &width);
     const size_t offset = size_t(part.left - x) * components;
-    if (part.skip > 0) jpeg_skip_scanlines(&d.cinfo, part.skip);
+    const JDIMENSION skip = part.skip > mcuHeight ? part.skip - mcuHeight : 0;
+    if (skip > 0) jpeg_skip_scanlines(&d.cinfo, skip);
+    while (d.cinfo.output_scanline < part.skip) {
+        JSAMPROW row = scratch;
+        if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) break;
+    }
     for (uint32_t y = 0; y < part.rows && d.cinfo.output_scanline < d.cinfo.output_height; ++y) {
         JSAMPROW row = scratch;
         if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) break;

@@ -69,6 +69,33 @@ QRect Pan(const QRect& bounds, int key) {
     return r;
 }
 
+QRect ZoomToActualSize(const QRect& bounds, QSize natural, double devicePixelRatio, QSize areaFit, bool fullScreen) {
+    const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const int width = std::max(1, static_cast<int>(std::lround(natural.width() / dpr)));
+    const int height = std::max(1, static_cast<int>(std::lround(natural.height() / dpr)));
+    const double cx = areaFit.width() / 2.0, cy = areaFit.height() / 2.0;
+    // The fraction of the picture under the middle, kept there.
+    const double fx = bounds.width() > 0 ? (cx - bounds.left()) / bounds.width() : 0.5;
+    const double fy = bounds.height() > 0 ? (cy - bounds.top()) / bounds.height() : 0.5;
+    int left = static_cast<int>(std::lround(cx - fx * width));
+    int top = static_cast<int>(std::lround(cy - fy * height));
+    if (!fullScreen) {
+        if (left > 0) left = 0;
+        if (top > 0) top = 0;
+    }
+    return QRect(left, top, width, height);
+}
+
+double ZoomPercent(QSize drawn, QSize natural, double devicePixelRatio) {
+    if (natural.width() <= 0) return 0;
+    const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    return 100.0 * drawn.width() * dpr / natural.width();
+}
+
+QString ZoomSuffix(double percent) {
+    return u' ' + QString::number(percent, 'f', percent < 9.95 ? 1 : 0) + u'%';
+}
+
 QPoint CentreOnScreen(QSize picture, QSize screen) {
     return QPoint((screen.width() - picture.width()) / 2, (screen.height() - picture.height()) / 2);
 }

@@ -51,6 +51,23 @@ QRect WheelZoom(const QRect& bounds, int delta, QPoint pointer);
 // picture moves by its height or width div 30; Up moves it down.
 QRect Pan(const QRect& bounds, int key);
 
+// The bounds at 100%: one pixel of the picture on one pixel of the screen,
+// `devicePixelRatio` screen pixels to a unit of the bounds (rounded to the
+// nearest unit, at least 1). The picture point at the middle of the area
+// (areaFit: the area above the status panel, or the screen in full screen)
+// stays there; in the window a positive left or top is clamped to 0, as a
+// click's zoom is.
+QRect ZoomToActualSize(const QRect& bounds, QSize natural, double devicePixelRatio, QSize areaFit, bool fullScreen);
+
+// The zoom of bounds of `drawn` units for a picture of `natural` pixels, in
+// percent of the screen's own pixels (100 at 1:1 on the screen). 0 for an
+// empty natural size.
+double ZoomPercent(QSize drawn, QSize natural, double devicePixelRatio);
+
+// The status line's words for a zoom: " 150%", " 33%", one decimal below
+// 10% (" 2.5%"). The leading blank separates it from the size text.
+QString ZoomSuffix(double percent);
+
 // Full screen: the picture centred on a screen of `screen` pixels; a picture
 // larger than the screen gets negative offsets (div truncates toward zero).
 QPoint CentreOnScreen(QSize picture, QSize screen);

@@ -6,6 +6,7 @@
 
 #include "crypto/container.h"
 #include "formats/decode.h"
+#include "formats/errors.h"
 #include "formats/registry.h"
 #include "platform/native_path.h"
 
@@ -56,6 +57,18 @@ void decode(LoadedPicture& out, formats::DecodeSource source, const LoadRequest&
     decodeRequest.applyOrientation = request.look.applyOrientation;
     if (request.look.colour) decodeRequest.colour = request.look.colour;
     out.look = request.look;
+    if (request.region.isValid()) {
+        const QRect r = request.region;
+        decodeRequest.region = {uint32_t(std::max(0, r.x())), uint32_t(std::max(0, r.y())), uint32_t(r.width()),
+                                uint32_t(r.height())};
+        decodeRequest.reduction = request.reduction;
+    }
+    decodeRequest.cancelled = request.cancelled;
+    if (request.maxDecodeBytes > 0) {
+        decodeRequest.limits.maxTotal = std::min<std::uint64_t>(decodeRequest.limits.maxTotal, request.maxDecodeBytes);
+        decodeRequest.limits.maxAllocation =
+            std::min<std::uint64_t>(decodeRequest.limits.maxAllocation, request.maxDecodeBytes);
+    }
     formats::DecodedPicture picture = formats::DecodePicture(source, decodeRequest);
     out.frameCount = picture.metadata.frameCount;
     if (out.frameCount > 1) {
@@ -64,10 +77,24 @@ void decode(LoadedPicture& out, formats::DecodeSource source, const LoadRequest&
     }
     out.natural = QSize(static_cast<int>(picture.shown.width), static_cast<int>(picture.shown.height));
     out.scale = picture.scale;
+    if (request.region.isValid())
+        out.region = QRect(int(picture.region.x), int(picture.region.y), int(picture.region.width),
+                           int(picture.region.height));
+    out.bytes = picture.bytes;
     if (picture.format == "JPEG") out.jpeg = std::move(picture.bytes);
     else if (!picture.metadata.exif.empty())
         out.exif = std::make_shared<const std::vector<uint8_t>>(std::move(picture.metadata.exif));
     out.image = WrapBitmap(std::move(picture.bitmap));
+}
+
+// What a decode's failure means to the user.
+LoadFailure FailureOf(const std::exception& e) {
+    if (dynamic_cast<const formats::EDecodeCancelled*>(&e)) return LoadFailure::Cancelled;
+    if (dynamic_cast<const formats::EUnknownExtension*>(&e)) return LoadFailure::UnknownFormat;
+    if (dynamic_cast<const formats::EPictureTooLarge*>(&e)) return LoadFailure::TooLarge;
+    if (dynamic_cast<const formats::ECannotReadFile*>(&e) || dynamic_cast<const crypto::FileError*>(&e))
+        return LoadFailure::Unreadable;
+    return LoadFailure::Damaged;
 }
 
 } // namespace
@@ -92,25 +119,32 @@ LoadedPicture LoadPicture(const LoadRequest& request) {
     LoadedPicture out;
     const std::string path = platform::encodePath(request.path).toStdString();
     try {
+        if (request.cancelled && request.cancelled()) throw formats::EDecodeCancelled();
         out.stamp = StampOf(request.path);
-        if (request.encrypted) {
+        if (request.encrypted && request.bytes) {
+            // A part of a picture deciphered already (its bytes shared).
+            decode(out, formats::DecodeSource{path, formatOf(path, true), request.bytes}, request);
+        } else if (request.encrypted) {
             crypto::OpenResult r = crypto::OpenContainer(path, request.password);
             out.description = r.description;
             out.noDecrypt = r.noDecrypt;
             if (!r.checksumMatched) {
                 out.status = LoadedPicture::Status::WrongPassword;
+                out.failure = LoadFailure::WrongPassword;
                 return out;
             }
             formats::DecodeSource source{path, formatOf(path, true),
                                          std::make_shared<const std::vector<uint8_t>>(std::move(r.plain))};
             decode(out, std::move(source), request);
         } else {
-            decode(out, formats::DecodeSource{path, formatOf(path, false), nullptr}, request);
+            decode(out, formats::DecodeSource{path, formatOf(path, false), request.bytes}, request);
         }
         if (out.image.isNull() || out.natural.isEmpty()) throw std::runtime_error("nothing decoded");
         out.status = LoadedPicture::Status::Ok;
+        out.failure = LoadFailure::None;
     } catch (const std::exception& e) {
         out.status = LoadedPicture::Status::Failed;
+        out.failure = FailureOf(e);
         out.image = QImage();
         out.error = QString::fromLocal8Bit(e.what());
     }

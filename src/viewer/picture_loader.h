@@ -61,6 +61,29 @@ struct LoadRequest {
     // The size the picture will be drawn at, from its natural size; an empty
     // function, or an empty answer: decode at full size.
     std::function<QSize(QSize natural)> target;
+    // Polled while decoding: true ends the decode (failure Cancelled). May be empty.
+    std::function<bool()> cancelled;
+    // A region of the picture (its own pixels, as shown) decoded alone, at
+    // 1/reduction of its size (1, 2, 4 or 8); empty: the whole picture, at the
+    // reduction `target` asks for.
+    QRect region;
+    int reduction = 1;
+    // The file's bytes (deciphered for an encrypted one) when they are in
+    // memory already, as a tile of the picture shown has them; null: read.
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    // Largest sum of the buffers of this decode, bytes; 0: the readers' own limit.
+    quint64 maxDecodeBytes = 0;
+};
+
+// Why a picture could not be shown; each has its words on the status line.
+enum class LoadFailure {
+    None,
+    UnknownFormat,  // no reader for the name's extension
+    Damaged,        // a reader rejected the data, or the data is cut or broken
+    TooLarge,       // over the limits of formats/limits.h
+    WrongPassword,  // the checksums differ: nothing decoded
+    Unreadable,     // missing, not a regular file, a read error
+    Cancelled,      // no longer wanted: never shown
 };
 
 struct LoadedPicture {
@@ -70,6 +93,7 @@ struct LoadedPicture {
         Failed,         // no reader, unreadable, damaged: nothing decoded
     };
     Status status = Status::Failed;
+    LoadFailure failure = LoadFailure::Damaged;  // None when ok
     QImage image;           // the pixels, natural size / scale
     // The picture's full size as shown (upright when the look turns it), pixels;
     // 0 x 0 when nothing was decoded.
@@ -93,6 +117,10 @@ struct LoadedPicture {
     std::uint32_t frameCount = 1;
     std::shared_ptr<const std::vector<uint8_t>> animation;
     std::string extension;
+    // The bytes decoded (plain), shared, for the tiles of a large picture;
+    // null when the reader read the file by itself.
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    QRect region;           // the region decoded (picture pixels); empty: the whole picture
     QString error;          // why it failed (for diagnostics; never shown)
 
     bool ok() const { return status == Status::Ok; }

@@ -1,20 +1,27 @@
 #pragma once
-// One background thread that decodes pictures ahead of need: the next entry
-// of a walk, and the full-size picture once a zoom asks for more pixels than
-// the fitted decode holds. One job at a time; a newer job replaces a queued
-// one that has not started.
+// The threads that decode pictures off the user-interface thread: the picture
+// being opened, the tiles of a zoomed view, and the neighbours read ahead.
 //
-// Thread: submit, take and cancel from one thread (the user-interface
-// thread); `done` runs on the worker's thread and must only post.
+// Jobs run by priority (Shown, then Tile, then Ahead), the newest first within
+// one priority: after quick key presses the picture asked for last is decoded
+// first. Read-ahead never takes every thread: one is always left for the
+// picture the user is waiting for. A cancelled job is dropped while queued; a
+// running one is told to stop (LoadRequest::cancelled answers true, and the
+// decode ends at its next row) and its result is dropped.
+//
+// Thread: submit, raise, take and cancel from one thread (the user-interface
+// thread); `done` runs on a worker thread and must only post.
 
-#include <QString>
-
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "viewer/picture_loader.h"
 
@@ -22,36 +29,63 @@ namespace telvarin::viewer {
 
 class PictureWorker {
 public:
+    enum class Priority { Shown = 0, Tile = 1, Ahead = 2 };
     using Done = std::function<void(std::uint64_t ticket)>;
 
-    explicit PictureWorker(Done done = {});
-    ~PictureWorker();  // stops the thread; a running decode is waited for
+    // threads: at least 1; with 1, read-ahead and the shown picture share it.
+    explicit PictureWorker(Done done = {}, int threads = 2);
+    ~PictureWorker();  // stops the threads; running decodes are told to stop and waited for
     PictureWorker(const PictureWorker&) = delete;
     PictureWorker& operator=(const PictureWorker&) = delete;
 
-    // Queues a decode; returns its ticket (never 0).
-    std::uint64_t submit(LoadRequest request);
+    // Who is told of finished jobs from now on (empty: nobody). Jobs that
+    // finished before are taken all the same.
+    void setDone(Done done);
+
+    // Queues a decode; returns its ticket (never 0). The request's `cancelled`
+    // is replaced by the job's own flag.
+    std::uint64_t submit(LoadRequest request, Priority priority);
+    // A queued or running job gets a higher (or lower) priority; a running
+    // one keeps running. False when the ticket is unknown.
+    bool raise(std::uint64_t ticket, Priority priority);
     // The result of `ticket` once it is done: at once, or after waiting for a
     // running or queued job when `wait`; nothing when the ticket is unknown
-    // (replaced, cancelled, or already taken).
+    // (cancelled, or already taken).
     std::optional<LoadedPicture> take(std::uint64_t ticket, bool wait);
-    // Drops everything queued or finished; a running decode ends unseen.
-    void cancel();
+    // Queued or running (not yet done).
+    bool pending(std::uint64_t ticket) const;
+    // Drops one job (queued, running or done).
+    void cancel(std::uint64_t ticket);
+    // Drops every job.
+    void cancelAll();
+    // Nothing queued or running.
+    bool idle() const;
     // Waits until nothing is queued or running (tests, benchmarks).
     void waitIdle();
 
 private:
+    struct Job {
+        std::uint64_t ticket = 0;
+        Priority priority = Priority::Ahead;
+        LoadRequest request;
+        std::shared_ptr<std::atomic<bool>> cancelled;
+        bool running = false;
+    };
+
     void run();
+    // The next job a thread may start, or null; with the mutex held.
+    Job* nextJob();
 
     Done done_;
-    std::mutex mutex_;
+    int threads_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<std::pair<std::uint64_t, LoadRequest>> queued_;
-    std::uint64_t running_ = 0;
-    std::optional<std::pair<std::uint64_t, LoadedPicture>> finished_;
+    std::map<std::uint64_t, Job> jobs_;  // queued and running
+    std::map<std::uint64_t, LoadedPicture> finished_;
+    int aheadRunning_ = 0;
     std::uint64_t next_ = 1;
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> pool_;
 };
 
 } // namespace telvarin::viewer

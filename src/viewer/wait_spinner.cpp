@@ -14,7 +14,9 @@ int NextSpinnerPosition(int position, WaitMode mode) {
 }
 
 QColor SpinnerHighlight(WaitMode mode) {
-    return mode == WaitMode::Settle ? QColor(0, 0, 255) : QColor(0, 128, 0);
+    if (mode == WaitMode::Settle) return QColor(0, 0, 255);
+    if (mode == WaitMode::Decode) return QColor(96, 96, 96);
+    return QColor(0, 128, 0);
 }
 
 QPoint SpinnerDotCentre(int i, QSize size) {

@@ -1,7 +1,8 @@
 #pragma once
 // The wait spinner of a video opening: twelve dots in a ring, one of them
 // highlighted, turning clockwise while the selection settles (mode 1, blue)
-// and counter-clockwise while a video is decrypted (mode 2, dark green).
+// and counter-clockwise while a video is decrypted (mode 2, dark green); and
+// of a picture that takes long to decode (mode 3, dark grey, turning as mode 2).
 // Dot 0 lies straight below the centre; rising numbers run counter-clockwise
 // on screen.
 //
@@ -13,7 +14,7 @@
 
 namespace telvarin::viewer {
 
-enum class WaitMode : int { Off = 0, Settle = 1, Decrypt = 2 };
+enum class WaitMode : int { Off = 0, Settle = 1, Decrypt = 2, Decode = 3 };
 
 inline constexpr int kWaitPanelSize = 100;
 inline constexpr int kSettleTickMs = 80;
@@ -24,8 +25,8 @@ inline constexpr int kSpinnerDots = 12;
 // wrapping within 0..11.
 int NextSpinnerPosition(int position, WaitMode mode);
 
-// The highlight colour of a mode: blue (0, 0, 255) in Settle, dark green
-// (0, 128, 0) otherwise.
+// The highlight colour of a mode: blue (0, 0, 255) in Settle, dark grey
+// (96, 96, 96) in Decode, dark green (0, 128, 0) otherwise.
 QColor SpinnerHighlight(WaitMode mode);
 
 // Centre of dot i in a picture of `size`: trunc(sin(i 2pi/12) 32) + w/2,

@@ -66,6 +66,8 @@ TEST(KeyMap, EveryRow) {
         {"Alt+Shift+Q is not exactly Alt", Qt::Key_Q, kAlt | kShift, Command::None, false},
         {"Alt+W", Qt::Key_W, kAlt, Command::Rotate90Right, true},
         {"Alt+S", Qt::Key_S, kAlt, Command::ShrinkToMySize, true},
+        {"Alt+1: 100%", Qt::Key_1, kAlt, Command::ZoomToActualSize, true},
+        {"1 alone is typing", Qt::Key_1, kNone, Command::None, false},
         {"Page Up", Qt::Key_PageUp, kNone, Command::PageUp, false},
         {"Page Down", Qt::Key_PageDown, kNone, Command::PageDown, false},
         {"End", Qt::Key_End, kNone, Command::SelectLast, false},

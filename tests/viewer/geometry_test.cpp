@@ -84,5 +84,39 @@ TEST(Geometry, KeptViewCarriesZoomAndPlace) {
     EXPECT_EQ(BoundsFor(KeptView{1e-9, 0.5, 0.5}, QSize(4000, 3000), view).size(), QSize(1, 1));
 }
 
+struct ActualSizeCase {
+    const char* name;
+    QRect bounds;
+    QSize natural;
+    double dpr;
+    bool fullScreen;
+    QRect expected;
+};
+
+TEST(Geometry, ActualSizeKeepsTheMiddleOfTheArea) {
+    const ActualSizeCase cases[] = {
+        {"the picture point in the middle of the area stays there", {0, 0, 531, 398}, {4000, 3000}, 1.0, false,
+         {-2123, -1301, 4000, 3000}},
+        {"a high-density screen: half the units", {0, 0, 531, 398}, {4000, 3000}, 2.0, false,
+         {-899, -551, 2000, 1500}},
+        {"smaller than the area: clamped to the corner in the window", {0, 0, 531, 398}, {400, 300}, 1.0, false,
+         {0, 0, 400, 300}},
+        {"and not clamped in full screen", {0, 0, 531, 398}, {400, 300}, 1.0, true, {80, 49, 400, 300}},
+        {"zoomed in past 100% comes back about the middle", {-1000, -800, 8000, 6000}, {4000, 3000}, 1.0, false,
+         {-338, -301, 4000, 3000}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoomToActualSize(c.bounds, c.natural, c.dpr, kArea, c.fullScreen), c.expected) << c.name;
+}
+
+TEST(Geometry, ZoomInPercentOfScreenPixels) {
+    EXPECT_DOUBLE_EQ(ZoomPercent(QSize(4000, 3000), QSize(4000, 3000), 1.0), 100.0);
+    EXPECT_DOUBLE_EQ(ZoomPercent(QSize(2000, 1500), QSize(4000, 3000), 2.0), 100.0) << "device pixels count";
+    EXPECT_EQ(ZoomSuffix(150.0), " 150%");
+    EXPECT_EQ(ZoomSuffix(ZoomPercent(QSize(584, 437), QSize(1600, 1200), 1.0)), " 37%");
+    EXPECT_EQ(ZoomSuffix(2.54), " 2.5%") << "one decimal below 10%";
+    EXPECT_EQ(ZoomSuffix(9.96), " 10%");
+}
+
 } // namespace
 } // namespace telvarin::viewer

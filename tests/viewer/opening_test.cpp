@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QProcess>
 #include <QTest>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "browser/listing.h"
@@ -34,6 +37,12 @@ public:
     QRect pictureBounds() const override { return bounds; }
     void setPictureBounds(const QRect& b) override { bounds = b; }
     void setPictureEnabled(bool e) override { enabled = e; }
+    void setPictureTiles(QSize n, const QList<PictureTile>& t) override {
+        natural = n;
+        tiles = t;
+    }
+    void setDecodeWaiting(bool w) override { waiting = w; }
+    double devicePixelRatio() const override { return dpr; }
     QSize areaSize() const override { return {650, 416}; }
     int statusBarHeight() const override { return 18; }
     QSize screenSize() const override { return {1280, 800}; }
@@ -55,7 +64,10 @@ public:
     crypto::Password typed;  // what the prompt answers; empty: cancelled
     QImage image;
     QRect bounds;
-    bool enabled = true, lock = false;
+    QSize natural;
+    QList<PictureTile> tiles;
+    double dpr = 1.0;
+    bool enabled = true, lock = false, waiting = false;
     QString status;
     int prompts = 0, hints = 0, videos = 0;
 };
@@ -100,7 +112,12 @@ protected:
                          [this](int row) { opener_.lvArchivosSelectItem(row, true); });
     }
 
+    // Selects an entry and waits for its opening (decoded on the worker).
     void select(const QString& name) {
+        selectOnly(name);
+        opener_.settleWorker();
+    }
+    void selectOnly(const QString& name) {
         area_.status.clear();
         browser_.OpenPath(root_ + name);
     }
@@ -130,7 +147,7 @@ TEST_F(Opening, OutcomeForEachKindOfEntry) {
     EXPECT_EQ(area_.status, "Imagen (600x300) " + size("b.png")) << "it fits: no suffix";
 
     select("bad.jpg");
-    EXPECT_EQ(area_.status, "Imagen ");
+    EXPECT_EQ(area_.status, "Imagen " + size("bad.jpg") + QString::fromUtf8(" - Archivo dañado"));
     EXPECT_EQ(state_.view.contentKind, ContentKind::None);
     EXPECT_TRUE(area_.image.isNull());
 
@@ -164,7 +181,7 @@ TEST_F(Opening, EncryptedPictures) {
     area_.typed = crypto::Password();
     select("b.png");
     select("c.jpg_");
-    EXPECT_EQ(area_.status, "Imagen (0x0) " + size("c.jpg_"));
+    EXPECT_EQ(area_.status, "Imagen (0x0) " + size("c.jpg_") + " - Password incorrecto");
     EXPECT_TRUE(state_.crypto.wrongPassword);
     EXPECT_EQ(state_.view.contentKind, ContentKind::None);
     EXPECT_FALSE(state_.crypto.folderPassword.empty());
@@ -183,12 +200,14 @@ TEST_F(Opening, ReFitReadsAChangedFileAgain) {
     select("a.jpg");
     ASSERT_EQ(area_.bounds.size(), QSize(531, 398));
     opener_.SwitchFit();
+    opener_.settleWorker();
     EXPECT_EQ(area_.status, "Imagen (1600x1200) " + size("a.jpg")) << "F11: the natural size";
     EXPECT_EQ(area_.bounds.size(), QSize(1600, 1200));
     opener_.settleWorker();
     EXPECT_EQ(area_.image.size(), QSize(1600, 1200)) << "the full picture for the natural size";
     writeJpeg(root_ + "a.jpg", {1200, 1600});  // changed on disk
     opener_.SwitchFit();
+    opener_.settleWorker();
     EXPECT_TRUE(area_.status.startsWith("Imagen (1200x1600) ")) << "the re-fit read the new file";
 }
 
@@ -294,6 +313,128 @@ TEST_F(Opening, AnimationPlaysAndTheNextPictureStopsIt) {
     EXPECT_TRUE(opener_.animation().playing());
     select("v.avi");
     EXPECT_FALSE(opener_.animation().playing()) << "a video stops it too";
+}
+
+// Nothing is decoded on the user-interface thread: the selection returns at
+// once with "Imagen " and an empty, disabled area; the picture comes with the
+// worker's result.
+TEST_F(Opening, DecodesOnTheWorkerAndShowsWhenDone) {
+    QSignalSpy finished(&opener_, &PictureOpener::openingFinished);
+    selectOnly("a.jpg");
+    EXPECT_EQ(area_.status, "Imagen ");
+    EXPECT_TRUE(area_.image.isNull());
+    EXPECT_FALSE(area_.enabled) << "no clicks on a picture still loading";
+    EXPECT_TRUE(opener_.openingPending());
+    opener_.settleWorker();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(area_.status, "Imagen (1600x1200) " + size("a.jpg") + " Ajustada");
+    EXPECT_TRUE(area_.enabled);
+    EXPECT_FALSE(area_.waiting);
+}
+
+// Quick selections: each one cancels the opening before it, and only the
+// last one is shown.
+TEST_F(Opening, TheLatestSelectionWins) {
+    for (int i = 0; i < 4; ++i) writeJpeg(root_ + QStringLiteral("w%1.jpg").arg(i), {1600 + 16 * i, 1200});
+    browser_.ListFolder(root_);
+    QStringList shown;
+    QObject::connect(&opener_, &PictureOpener::openingFinished, [&] { shown << area_.status; });
+    for (int i = 0; i < 4; ++i) selectOnly(QStringLiteral("w%1.jpg").arg(i));
+    opener_.settleWorker();
+    EXPECT_EQ(shown, QStringList{"Imagen (1648x1200) " + size("w3.jpg") + " Ajustada"});
+}
+
+// Both neighbours are decoded ahead once a picture is shown, and kept across
+// a change of direction: stepping back and forth shows each at once.
+TEST_F(Opening, ReadsAheadBothWaysAndKeepsThemAcrossATurn) {
+    for (int i = 0; i < 3; ++i) writeJpeg(root_ + QStringLiteral("n%1.jpg").arg(i), {1600, 1200});
+    browser_.ListFolder(root_);
+    select("n1.jpg");
+    QStringList kept = opener_.keptPaths();
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{root_ + "n0.jpg", root_ + "n2.jpg"}));
+
+    selectOnly("n2.jpg");
+    EXPECT_FALSE(opener_.openingPending()) << "shown at once from the read-ahead";
+    EXPECT_EQ(area_.status, "Imagen (1600x1200) " + size("n2.jpg") + " Ajustada");
+    opener_.settleWorker();
+    selectOnly("n1.jpg");  // back: the picture just left is a neighbour now
+    EXPECT_FALSE(opener_.openingPending());
+    EXPECT_EQ(area_.status, "Imagen (1600x1200) " + size("n1.jpg") + " Ajustada");
+    opener_.settleWorker();
+    selectOnly("n0.jpg");
+    EXPECT_FALSE(opener_.openingPending()) << "the other neighbour, read ahead before the turn";
+}
+
+// When a picture cannot be shown, the status line keeps its fields and says
+// why.
+TEST_F(Opening, StatusLineSaysWhyNothingIsShown) {
+    QFile unknown(root_ + "notes.xyz");
+    ASSERT_TRUE(unknown.open(QIODevice::WriteOnly));
+    unknown.write("plain text");
+    unknown.close();
+    // A JPEG whose frame header declares 65000 x 65000 pixels.
+    QFile jpeg(root_ + "a.jpg");
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    QByteArray bytes = jpeg.readAll();
+    jpeg.close();
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    for (const int at : {5, 7}) {
+        bytes[sof + at] = char(0xFD);
+        bytes[sof + at + 1] = char(0xE8);
+    }
+    QFile huge(root_ + "huge.jpg");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(bytes);
+    huge.close();
+    ASSERT_EQ(::mkfifo(platform::encodePath(root_ + "pipe.jpg").constData(), 0600), 0);
+    state_.crypto.folderPassword = crypto::Password::FromCp1252("otra");
+    browser_.ListFolder(root_);
+
+    struct Case {
+        const char* condition;
+        const char* name;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"unknown format", "notes.xyz", " - Formato desconocido"},
+        {"damaged file", "bad.jpg", " - Archivo dañado"},
+        {"too large", "huge.jpg", " - Demasiado grande para mostrar"},
+        {"wrong password", "c.jpg_", " - Password incorrecto"},
+        {"unreadable", "pipe.jpg", " - No se pudo leer el archivo"},
+    };
+    for (const Case& c : cases) {
+        select(QString::fromLatin1(c.name));
+        EXPECT_TRUE(area_.status.startsWith("Imagen ")) << c.condition;
+        EXPECT_TRUE(area_.status.endsWith(QString::fromUtf8(c.words))) << c.condition << ": " << area_.status.toStdString();
+        EXPECT_TRUE(area_.image.isNull()) << c.condition;
+        EXPECT_EQ(state_.view.contentKind, ContentKind::None) << c.condition;
+    }
+}
+
+// After a zoom the status line shows the zoom in place of the fit's words;
+// 100% is one picture pixel on one screen pixel.
+TEST_F(Opening, ZoomShowsItsPercentageAndGoesToActualSize) {
+    select("a.jpg");
+    const QString base = "Imagen (1600x1200) " + size("a.jpg");
+    ASSERT_EQ(area_.status, base + " Ajustada");
+    opener_.ZoomInAtCentre();
+    EXPECT_EQ(area_.bounds.size(), QSize(584, 437));
+    EXPECT_EQ(area_.status, base + " 37%");
+    opener_.ZoomToActualSize();
+    EXPECT_EQ(area_.bounds.size(), QSize(1600, 1200));
+    EXPECT_EQ(area_.status, base + " 100%");
+    opener_.settleWorker();
+    EXPECT_EQ(area_.image.size(), QSize(1600, 1200)) << "every pixel for 100%";
+    opener_.OpenPicture();  // the right button: fitted again
+    opener_.settleWorker();
+    EXPECT_EQ(area_.status, base + " Ajustada");
+
+    area_.dpr = 2.0;  // a high-density screen
+    opener_.ZoomToActualSize();
+    EXPECT_EQ(area_.bounds.size(), QSize(800, 600));
+    EXPECT_EQ(area_.status, base + " 100%");
 }
 
 struct SizeCase {

@@ -1,6 +1,7 @@
 #include "viewer/widgets/picture_widget.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace telvarin::viewer {
@@ -12,10 +13,18 @@ PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
 
 void PictureWidget::setPicture(const QImage& image) {
     image_ = image;
+    tiles_.clear();
     update();
 }
 
-void PictureWidget::paintEvent(QPaintEvent*) {
+void PictureWidget::setTiles(QSize natural, const QList<PictureTile>& tiles) {
+    if (tiles.isEmpty() && tiles_.isEmpty()) return;
+    natural_ = natural;
+    tiles_ = tiles;
+    update();
+}
+
+void PictureWidget::paintEvent(QPaintEvent* e) {
     if (image_.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -24,6 +33,13 @@ void PictureWidget::paintEvent(QPaintEvent*) {
     // costs what the area shows), and a partial repaint samples exactly as a
     // full one, so no seam appears where a dialog was.
     p.drawImage(QRectF(rect()), image_);
+    if (!tiles_.isEmpty() && !natural_.isEmpty()) {
+        const double sx = double(width()) / natural_.width(), sy = double(height()) / natural_.height();
+        for (const PictureTile& t : tiles_) {
+            const QRectF target(t.region.x() * sx, t.region.y() * sy, t.region.width() * sx, t.region.height() * sy);
+            if (target.intersects(QRectF(e->rect()))) p.drawImage(target, t.image);
+        }
+    }
     if (painted_) painted_();
 }
 

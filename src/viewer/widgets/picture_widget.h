@@ -6,9 +6,12 @@
 // Thread: the user-interface thread.
 
 #include <QImage>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
+
+#include "viewer/tiles.h"
 
 namespace telvarin::viewer {
 
@@ -17,9 +20,12 @@ class PictureWidget final : public QWidget {
 public:
     explicit PictureWidget(QWidget* parent = nullptr);
 
-    // Null: nothing is drawn.
+    // Null: nothing is drawn. A new picture drops the tiles.
     void setPicture(const QImage& image);
     const QImage& picture() const { return image_; }
+    // Finer pieces drawn over the picture, placed by the picture's own size
+    // `natural` (its regions are in those pixels).
+    void setTiles(QSize natural, const QList<PictureTile>& tiles);
 
     // Called once after each paint that drew a picture (tests, benchmarks).
     void setPaintedHook(std::function<void()> hook) { painted_ = std::move(hook); }
@@ -37,6 +43,8 @@ protected:
 
 private:
     QImage image_;
+    QSize natural_;
+    QList<PictureTile> tiles_;
     std::function<void()> painted_;
 };
 

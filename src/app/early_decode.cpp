@@ -1,0 +1,101 @@
+#include "app/early_decode.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <span>
+
+#include "app/settings.h"
+#include "app/shell.h"
+#include "colour/display_colour_stage.h"
+#include "crypto/container.h"
+#include "formats/registry.h"
+#include "platform/ini_file.h"
+#include "platform/native_path.h"
+#include "viewer/geometry.h"
+#include "viewer/opening.h"
+#include "viewer/picture_worker.h"
+
+namespace telvarin {
+namespace {
+
+// What the settings file says for the start: the window size, the fit switch
+// and the look of pictures, each with the settings' own default.
+struct StoredStart {
+    QSize size{kDesignClientWidth, kDesignClientHeight};
+    bool autoAjustar = true;
+    bool orientByExif = true;
+    bool colourManagement = true;
+};
+
+// A stored switch as the settings read it: a number, 0 for off; anything
+// else keeps the default.
+bool storedSwitch(const platform::IniFile& ini, const QString& key, bool def) {
+    const auto v = ini.read(key);
+    if (!v) return def;
+    return parseStoredInteger(*v).value_or(def ? 1 : 0) != 0;
+}
+
+// The stored window size (Width.N, Height.N for any number of screens N);
+// the design's when nothing is stored.
+StoredStart storedStart(const QString& settingsPath) {
+    platform::IniFile ini(settingsPath, QLatin1String(kSettingsSection));
+    StoredStart out;
+    if (!ini.load()) return out;
+    out.autoAjustar = storedSwitch(ini, QStringLiteral("AutoAjustar"), true);
+    out.orientByExif = storedSwitch(ini, QStringLiteral("OrientarSegunEXIF"), true);
+    out.colourManagement = storedSwitch(ini, QStringLiteral("GestionDeColor"), true);
+    QSize& size = out.size;
+    for (int n = 1; n <= 16; ++n) {
+        const auto w = ini.read(QStringLiteral("Width.%1").arg(n));
+        const auto h = ini.read(QStringLiteral("Height.%1").arg(n));
+        if (w && h) size = size.expandedTo(QSize(w->toInt(), h->toInt()));
+    }
+    return out;
+}
+
+} // namespace
+
+EarlyDecode StartEarlyDecode(const QStringList& args, const QString& cwd, const QString& settingsPath,
+                             const QByteArray& displayProfile) {
+    EarlyDecode out;
+    out.displayProfile = displayProfile;
+    out.colourStage = std::make_shared<colour::DisplayColourStage>(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(displayProfile.constData()), static_cast<std::size_t>(displayProfile.size())));
+    QString file;
+    for (const QString& arg : args) {
+        const QString upper = UpperOptionWord(arg);
+        if (upper == QLatin1String(kAutorunOption) || upper == QLatin1String(kFullScreenOption)) return out;
+        if (arg.isEmpty()) continue;
+        const QString path = absoluteArgument(arg, cwd);
+        struct stat st {};
+        if (::stat(platform::encodePath(path).constData(), &st) != 0) continue;
+        file = S_ISREG(st.st_mode) ? path : QString();  // the last path given wins, a folder too
+    }
+    if (file.isEmpty()) return out;
+    const QString name = file.mid(file.lastIndexOf(u'/') + 1);
+    const std::string native = platform::encodePath(name).toStdString();
+    if (viewer::IsVideoName(name) || crypto::IsEncryptedName(native)) return out;
+    // Metafiles are drawn with the toolkit's painter, which needs the
+    // application that does not exist yet.
+    const formats::TExtensionEntry* entry = formats::FileFormatList().FindExtension(formats::ExtensionOf(native));
+    if (!entry || entry->readerClass == &formats::kMetafileClass) return out;
+
+    const StoredStart stored = storedStart(settingsPath);
+    const QSize area = stored.size;
+    const bool autoAjustar = stored.autoAjustar;
+    out.look = {stored.orientByExif, stored.colourManagement ? out.colourStage.get() : nullptr};
+    viewer::LoadRequest request;
+    request.path = file;
+    request.look = out.look;
+    request.target = [area, autoAjustar](QSize natural) {
+        return natural.isEmpty() ? QSize() : viewer::FitPicture(natural, area, autoAjustar, false).size;
+    };
+    out.worker = std::make_shared<viewer::PictureWorker>();
+    out.ticket = out.worker->submit(std::move(request), viewer::PictureWorker::Priority::Shown);
+    out.path = file;
+    out.area = area;
+    return out;
+}
+
+} // namespace telvarin
