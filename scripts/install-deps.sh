@@ -33,6 +33,8 @@ packages=(
   lintian libglib2.0-bin gvfs dbus-daemon
   # keys and pointer for the end-to-end runs under Xvfb
   xdotool
+  # the viewing figures: keys sent and the screen polled from outside (bench/viewing/screen_probe)
+  libx11-dev libxtst-dev
   # peak-memory figures of the file benchmarks (/usr/bin/time -v)
   time
 )
