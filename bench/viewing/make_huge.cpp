@@ -12,12 +12,14 @@
 // averages it to grey), and an orange block (255, 128, 0) over the top-left
 // quarter, which shows where the fitted picture is on screen.
 
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -1,6 +1,7 @@
 // The anchor of the start-up figure: a Qt program that does nothing but show
-// one picture fitted to a window of the viewer's size, and notes the moment
-// it is on screen in $TELVARIN_PAINT_LOG, as the viewer does.
+// one picture fitted to a window of the viewer's size, decoded at that size
+// (QImageReader::setScaledSize, which lets the JPEG decoder scale), and notes
+// the moment it is on screen in $TELVARIN_PAINT_LOG, as the viewer does.
 
 #include <QApplication>
 #include <QDateTime>
@@ -14,9 +15,10 @@ namespace {
 class Picture final : public QWidget {
 public:
     explicit Picture(const QString& path) {
-        QImageReader reader(path);
-        image_ = reader.read();
         resize(802, 416);
+        QImageReader reader(path);
+        reader.setScaledSize(reader.size().scaled(size(), Qt::KeepAspectRatio));
+        image_ = reader.read();
     }
 
 protected:

@@ -1,38 +1,55 @@
 #!/usr/bin/env bash
 # From starting `telvarin FILE` to the picture on screen, against the smallest
-# Qt program that shows the same picture fitted (minimal_viewer), alternating
-# runs in one session on a display (the suite's Xvfb or $DISPLAY).
+# Qt program that shows the same picture fitted, decoded at its fitted size
+# (minimal_viewer, QImageReader::setScaledSize), alternating runs in one
+# session on an Xvfb of its own (1280x800, no window manager), measured from
+# outside: screen_probe reads the screen every millisecond until the
+# picture's orange corner shows at the window's top-left.
 #
 #   bench/viewing/startup.sh [BUILD_DIR] [RUNS]
 #
-# Each start gets fresh run-time and configuration folders; the time is taken
-# from just before exec to the program's own note of its first paint of the
-# picture ($TELVARIN_PAINT_LOG). Prints the medians and their ratio.
+# Each start gets fresh run-time and configuration folders (the viewer's window
+# placed at the screen's corner, as the minimal program's is). The time runs
+# from just before exec to the probe's sight of the picture. Prints the
+# medians and their ratio.
 set -euo pipefail
 build=${1:-build/release}
 runs=${2:-9}
-: "${DISPLAY:?a display is needed (Xvfb :N, then DISPLAY=:N)}"
+probe=$build/bench/viewing/screen_probe
+for tool in Xvfb convert; do command -v "$tool" >/dev/null || { echo "startup.sh: $tool is needed" >&2; exit 1; }; done
+[ -x "$probe" ] || { echo "startup.sh: build $probe first" >&2; exit 1; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pid=
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+xvfb=$!
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
 picture="$work/pictures/photo.jpg"
 mkdir -p "$work/pictures"
-convert -size 6000x4000 -seed 5 plasma:fractal -quality 85 "$picture"
+convert -size 6000x4000 -seed 5 plasma:fractal -fill '#ff8000' -draw "rectangle 0,0 1999,1333" -quality 85 "$picture"
 
 now_ms() { date +%s%3N; }
 
-# Runs one start; prints the milliseconds to the first paint.
+# Runs one start; prints the milliseconds to the picture on screen.
 one() {
-    local program=$1 log="$work/paint.log" run="$work/run"
-    rm -rf "$run" "$work/cfg" "$log"
+    local program=$1 run="$work/run"
+    rm -rf "$run" "$work/cfg"
     mkdir -m 700 "$run"
+    mkdir -p "$work/cfg"
+    printf "[QWXSettings]\nLeft.1=0\nTop.1=0\nASK_INSTALL=0\nModeVexingCursor=0\n" > "$work/cfg/Telvarin.ini"
+    "$probe" --at 20,20 --colour ff8000 --tolerance 40 --timeout 20000 --epoch > "$work/seen" &
+    local watcher=$!
+    sleep 0.05  # the probe is up and reading the empty screen
     local start; start=$(now_ms)
-    XDG_RUNTIME_DIR="$run" XDG_CONFIG_HOME="$work/cfg" TELVARIN_PAINT_LOG="$log" "$program" "$picture" \
-        >/dev/null 2>&1 &
-    local pid=$!
-    for _ in $(seq 500); do [ -s "$log" ] && break; sleep 0.01; done
-    local painted; painted=$(awk 'NR == 1 {print $2}' "$log")
+    XDG_RUNTIME_DIR="$run" XDG_CONFIG_HOME="$work/cfg" "$program" "$picture" >/dev/null 2>&1 &
+    pid=$!
+    wait "$watcher"
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-    echo $((painted - start))
+    pid=
+    echo $(($(cat "$work/seen") - start))
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -44,6 +61,7 @@ for _ in $(seq "$runs"); do
 done
 v=$(printf '%s\n' "${viewer[@]}" | median)
 m=$(printf '%s\n' "${minimal[@]}" | median)
-echo "telvarin FILE to the picture drawn: median ${v} ms (${viewer[*]})"
-echo "minimal Qt viewer:                  median ${m} ms (${minimal[*]})"
+echo "telvarin FILE to the picture on screen: median ${v} ms (${viewer[*]})"
+echo "minimal Qt viewer (setScaledSize):      median ${m} ms (${minimal[*]})"
 awk -v v="$v" -v m="$m" 'BEGIN {printf "ratio: %.2fx\n", v / m}'
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

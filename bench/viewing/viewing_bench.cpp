@@ -4,7 +4,7 @@
 //   djpeg full decode           the anchor (child processor time, output
 //                               thrown away)
 //   select 6000x4000 JPEG       selecting it until the fitted picture is
-//                               ready (a DCT-scaled decode)
+//                               shown (a DCT-scaled decode on a worker)
 //   select next while walking   selecting the next picture of a folder after
 //                               it was decoded ahead (as when the user looks
 //                               at each picture for a moment)
@@ -83,6 +83,8 @@ public:
     QRect pictureBounds() const override { return bounds; }
     void setPictureBounds(const QRect& b) override { bounds = b; }
     void setPictureEnabled(bool) override {}
+    void setPictureTiles(QSize, const QList<viewer::PictureTile>&) override {}
+    void setDecodeWaiting(bool) override {}
     QSize areaSize() const override { return {650, 416}; }
     int statusBarHeight() const override { return 18; }
     QSize screenSize() const override { return {1920, 1080}; }
@@ -132,6 +134,7 @@ void BM_SelectFitted(benchmark::State& st) {
         b.opener.settleWorker();  // nothing decoded ahead for row 7
         st.ResumeTiming();
         b.list.selectRow(7);
+        b.opener.completeOpening();  // decoded on the worker, shown here
         st.PauseTiming();
         if (!b.area.status.endsWith(" Ajustada")) st.SkipWithError("not fitted");
         st.ResumeTiming();

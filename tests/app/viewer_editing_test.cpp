@@ -98,6 +98,7 @@ TEST_F(Editing, AltWTurnsTheFileKeepingItsExif) {
     EXPECT_FALSE(QFile::exists(folder_ + "foto.jpg.backup"));
     const QImage saved(folder_ + "foto.jpg");
     EXPECT_EQ(QColor(saved.pixel(600, 100)).red() > 150, true) << "the left half went to the top";
+    v->opener().settleWorker();  // shown again: decoded on the worker
     EXPECT_TRUE(window_.status.startsWith("Imagen (1200x1600)")) << window_.status.toStdString();
 }
 
@@ -272,6 +273,7 @@ TEST_F(Editing, ExifOverlayAndWindow) {
     EXPECT_TRUE(window_.exifWindows[0].contains("\r\nMake = NIKON CORPORATION"));
 
     v->keyDown(Qt::Key_Down, Qt::NoModifier);  // b.jpg: no EXIF
+    v->opener().settleWorker();
     EXPECT_FALSE(exif.shown);
     EXPECT_TRUE(position.shown);
     EXPECT_EQ(position.caption, " 3/4 ");
@@ -280,6 +282,7 @@ TEST_F(Editing, ExifOverlayAndWindow) {
 
     window_.decryptAnswers = {{crypto::DecryptPromptResult::Ok, "clave", false}};
     v->keyDown(Qt::Key_Down, Qt::NoModifier);  // c.jpg_: read from the bytes deciphered in memory
+    v->opener().settleWorker();
     EXPECT_TRUE(exif.shown);
     EXPECT_TRUE(exif.caption.contains("NIKON CORPORATION"));
 

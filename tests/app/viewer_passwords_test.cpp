@@ -61,6 +61,7 @@ TEST_F(Passwords, PromptOutcomes) {
     // Right password: the picture shows; the marker says so.
     window_.decryptAnswers = {answer(DecryptPromptResult::Ok, kClave)};
     b.OpenPath(folder_ + "b.jpg_");
+    v_->opener().settleWorker();  // decoded on the worker
     EXPECT_TRUE(window_.status.startsWith("Imagen (320x240) ")) << window_.status.toStdString();
     EXPECT_FALSE(window_.picture.isNull());
     EXPECT_TRUE(window_.lock);
@@ -69,6 +70,7 @@ TEST_F(Passwords, PromptOutcomes) {
     // Remembered: the next encrypted file opens without asking.
     const int prompts = window_.calls.count("decrypt prompt");
     b.OpenPath(folder_ + "d.jpg_");
+    v_->opener().settleWorker();
     EXPECT_EQ(window_.calls.count("decrypt prompt"), prompts);
     EXPECT_FALSE(window_.picture.isNull());
 
@@ -94,6 +96,7 @@ TEST_F(Passwords, PromptOutcomes) {
     v_->execute(browser::Command::EnterPassword);
     b.OpenPath(folder_ + "a.jpg");
     b.OpenPath(folder_ + "b.jpg_");
+    v_->opener().settleWorker();
     EXPECT_TRUE(window_.status.startsWith("Imagen (0x0) "));
     EXPECT_TRUE(window_.picture.isNull());
     EXPECT_EQ(window_.hint, "Archivo Encriptado\nPassword Incorrecto");

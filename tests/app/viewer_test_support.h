@@ -286,9 +286,12 @@ protected:
         return ini.read(key).value_or("<missing>");
     }
 
+    // Started, with the start file's picture shown (it is decoded on the
+    // worker threads).
     std::unique_ptr<Viewer> started() {
         auto v = std::make_unique<Viewer>(start_, window_, icons_);
         v->Start();
+        v->opener().settleWorker();
         return v;
     }
 
