@@ -153,6 +153,12 @@ std::string MakePng(const Folder& folder, const std::string& name, PngKind kind)
     return path;
 }
 
+DecodeSource Source(const std::string& path) {
+    DecodeSource s;
+    s.path = path;
+    return s;
+}
+
 // The pixels of `b` inside rect (x, y, w, h) as R, G, B, A bytes, row after row.
 std::vector<uint8_t> Pixels(const Bitmap& b, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
     std::vector<uint8_t> out;
@@ -185,11 +191,11 @@ void ExpectRegionsMatchTheWhole(const std::string& path) {
     for (const RegionCase& c : kRegions) {
         DecodeRequest whole;
         whole.reduction = c.reduction;
-        const DecodedPicture full = DecodePicture({path}, whole);
+        const DecodedPicture full = DecodePicture(Source(path), whole);
         DecodeRequest part;
         part.reduction = c.reduction;
         part.region = c.region;
-        const DecodedPicture piece = DecodePicture({path}, part);
+        const DecodedPicture piece = DecodePicture(Source(path), part);
         SCOPED_TRACE(std::string(path) + ", " + c.name);
         ASSERT_EQ(piece.shown, full.shown) << "the whole picture's size, whatever the part";
         // The part as decoded: its edges on multiples of the reduction.
@@ -242,11 +248,11 @@ TEST(RegionDecode, ReducedDecodeFitsABudgetBelowTheWholePicture) {
                                     MakePng(folder, "p.png", PngKind::Rgb)}) {
         DecodeRequest request;
         request.reduction = 4;
-        request.limits.maxTotal = whole / 4;
-        const DecodedPicture picture = DecodePicture({path}, request);
+        request.limits.maxTotal = whole / 2;  // a band of strips or a row of tiles, and the reduced picture
+        const DecodedPicture picture = DecodePicture(Source(path), request);
         EXPECT_EQ(picture.bitmap.width(), ReducedLength(kWidth, 4)) << path;
         request.reduction = 1;
-        EXPECT_THROW(DecodePicture({path}, request), EPictureTooLarge) << path << ": the budget is real";
+        EXPECT_THROW(DecodePicture(Source(path), request), EPictureTooLarge) << path << ": the budget is real";
     }
 }
 
