@@ -44,7 +44,9 @@ browser::SlideKind Viewer::selectedSlide() const {
     // nothing to play; the status line said why.
     if (viewer::IsVideoName(e.caption))
         return state_.view.contentKind == ContentKind::Video ? browser::SlideKind::Video : browser::SlideKind::Skip;
-    // A file that did not open as a picture has nothing to show.
+    // A picture still being decoded on the worker shows when it arrives; a
+    // file that did not open as a picture has nothing to show.
+    if (state_.view.contentKind == ContentKind::Picture && opener_->openingPending()) return browser::SlideKind::Picture;
     if (state_.view.contentKind != ContentKind::Picture || !opener_->shown()) return browser::SlideKind::Skip;
     return browser::SlideKind::Picture;
 }

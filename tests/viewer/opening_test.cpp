@@ -254,7 +254,7 @@ TEST_F(Opening, KeepZoomCarriesTheViewToTheNextPicture) {
         EXPECT_EQ(area_.bounds, c.a2) << c.condition;
         opener_.settleWorker();
     }
-    EXPECT_EQ(area_.status, "Imagen (800x600) " + size("a2.jpg")) << "kept, not fitted: no suffix";
+    EXPECT_EQ(area_.status, "Imagen (800x600) " + size("a2.jpg") + " 39%") << "kept, not fitted: the zoom, no fit suffix";
     opener_.ImagenMouseUp(QPoint(5, 5), Qt::RightButton, false);
     EXPECT_EQ(area_.bounds, fittedA2) << "the right button fits it as always";
 }
