@@ -627,6 +627,10 @@ Settings: $XDG_CONFIG_HOME/Telvarin.ini (by default ~/.config).
         <source>Ver &amp;Miniaturas</source>
         <translation>Show &amp;Thumbnails</translation>
     </message>
+    <message>
+        <source>Ver al 100%</source>
+        <translation>View at 100%</translation>
+    </message>
 </context>
 <context>
     <name>platform</name>
@@ -1046,6 +1050,26 @@ Settings: $XDG_CONFIG_HOME/Telvarin.ini (by default ~/.config).
     <message>
         <source> Parcialmente Ajustada</source>
         <translation> Partly fitted</translation>
+    </message>
+    <message>
+        <source> - Formato desconocido</source>
+        <translation> - Unknown format</translation>
+    </message>
+    <message>
+        <source> - Archivo dañado</source>
+        <translation> - Damaged file</translation>
+    </message>
+    <message>
+        <source> - Demasiado grande para mostrar</source>
+        <translation> - Too large to show</translation>
+    </message>
+    <message>
+        <source> - Password incorrecto</source>
+        <translation> - Wrong password</translation>
+    </message>
+    <message>
+        <source> - No se pudo leer el archivo</source>
+        <translation> - The file could not be read</translation>
     </message>
 </context>
 </TS>
