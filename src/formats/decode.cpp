@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "formats/orientation.h"
+#include "formats/reduce.h"
 #include "formats/registry.h"
 #include "formats/stream.h"
 
@@ -48,31 +49,43 @@ Orientation Inverse(Orientation o)
     return o;
 }
 
-// A part of the shown picture (`shown` pixels) as widened to multiples of the
-// reduction, cut at the picture's edges.
-PictureRect Widened(const PictureRect& r, PictureSize shown, uint32_t d)
-{
-    const uint64_t right = std::min<uint64_t>(shown.width, uint64_t(r.x) + r.width);
-    const uint64_t bottom = std::min<uint64_t>(shown.height, uint64_t(r.y) + r.height);
-    const uint64_t left = std::min<uint64_t>(r.x, shown.width) / d * d;
-    const uint64_t top = std::min<uint64_t>(r.y, shown.height) / d * d;
-    const uint64_t wideRight = std::min<uint64_t>(shown.width, (right + d - 1) / d * d);
-    const uint64_t wideBottom = std::min<uint64_t>(shown.height, (bottom + d - 1) / d * d);
-    return {uint32_t(left), uint32_t(top), uint32_t(wideRight > left ? wideRight - left : 0),
-            uint32_t(wideBottom > top ? wideBottom - top : 0)};
-}
+// A part of the shown picture on the reduction's grid. The reduced pixels
+// sit on the stored picture's grid (blocks of d x d from the stored top left
+// corner, the last ones cut at its edges); turned, that is the shown picture's
+// grid only where no side that is not a multiple of d was flipped. So the part
+// is widened to whole blocks of the stored grid, and given back as the same
+// blocks of the whole reduced picture as shown: `shown.x / d` is the column
+// of the whole reduced decode that holds the bitmap's first column.
+struct GridPart {
+    Rect stored;        // the stored pixels to decode, edges on the grid or the picture's edges
+    PictureRect shown;  // the blocks as shown, in full-size units, cut at the picture's edges
+};
 
-// The stored pixels that show as `part` of a picture stored as `stored` and
-// turned by `step`.
-Rect StoredPart(const PictureRect& part, PictureSize stored, Orientation step)
+GridPart OnTheGrid(const PictureRect& asked, PictureSize stored, Orientation step, uint32_t d)
 {
     const PictureSize shown = Shown(stored.width, stored.height, step);
+    GridPart out;
+    if (asked.empty() || asked.x >= shown.width || asked.y >= shown.height) return out;
+    const uint32_t askedRight = uint32_t(std::min<uint64_t>(shown.width, uint64_t(asked.x) + asked.width));
+    const uint32_t askedBottom = uint32_t(std::min<uint64_t>(shown.height, uint64_t(asked.y) + asked.height));
+    // The asked corners in the stored picture.
     const Orientation back = Inverse(step);
-    const PixelPosition a = OrientedPosition(part.x, part.y, shown.width, shown.height, back);
-    const PixelPosition b =
-        OrientedPosition(part.x + part.width - 1, part.y + part.height - 1, shown.width, shown.height, back);
-    return {int32_t(std::min(a.x, b.x)), int32_t(std::min(a.y, b.y)), int32_t(std::max(a.x, b.x) + 1),
-            int32_t(std::max(a.y, b.y) + 1)};
+    const PixelPosition a = OrientedPosition(asked.x, asked.y, shown.width, shown.height, back);
+    const PixelPosition b = OrientedPosition(askedRight - 1, askedBottom - 1, shown.width, shown.height, back);
+    // Widened to whole blocks of the stored grid.
+    const uint32_t columns = ReducedLength(stored.width, d), rows = ReducedLength(stored.height, d);
+    const uint32_t c0 = std::min(a.x, b.x) / d, c1 = std::max(a.x, b.x) / d + 1;
+    const uint32_t r0 = std::min(a.y, b.y) / d, r1 = std::max(a.y, b.y) / d + 1;
+    out.stored = {int32_t(c0 * d), int32_t(r0 * d), int32_t(std::min<uint64_t>(uint64_t(c1) * d, stored.width)),
+                  int32_t(std::min<uint64_t>(uint64_t(r1) * d, stored.height))};
+    // The same blocks in the whole reduced picture as shown.
+    const PixelPosition p = OrientedPosition(c0, r0, columns, rows, step);
+    const PixelPosition q = OrientedPosition(c1 - 1, r1 - 1, columns, rows, step);
+    const uint64_t x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x) + 1;
+    const uint64_t y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y) + 1;
+    out.shown = {uint32_t(x0 * d), uint32_t(y0 * d), uint32_t(std::min<uint64_t>(x1 * d, shown.width) - x0 * d),
+                 uint32_t(std::min<uint64_t>(y1 * d, shown.height) - y0 * d)};
+    return out;
 }
 
 // The pixels of `from` inside `r` (reduced pixels), a new bitmap.
@@ -148,9 +161,10 @@ DecodedPicture DecodePicture(const DecodeSource& source, const DecodeRequest& re
             }
             if (wanted > 1) out.scale = reader->SetReduction(wanted);
             if (part) {
-                out.region = Widened(request.region, shown, uint32_t(out.scale));
+                const GridPart grid = OnTheGrid(request.region, header, step, uint32_t(out.scale));
+                out.region = grid.shown;
                 if (out.region.empty()) throw EInvalidGraphic("The part asked for lies outside the picture.");
-                storedPart = StoredPart(out.region, header, step);
+                storedPart = grid.stored;
                 partByReader = reader->SetRegion(storedPart);
             }
         }

@@ -70,10 +70,10 @@ struct DecodeRequest {
     int reduction = 0;
     // One part of the picture only (the tiles of a zoomed view): a rectangle
     // of the picture as shown (after orientation), in its pixels at full size;
-    // empty: the whole picture. The part is widened to multiples of the
-    // reduction (or the picture's edges), cut at the picture's edges, mapped to
-    // the stored pixels for the reader, and the orientation and colour steps
-    // then run on its pixels alone. Readers that can decode a part
+    // empty: the whole picture. The part is cut at the picture's edges, mapped
+    // to the stored pixels, widened there to whole blocks of the reduction's
+    // grid (which starts at the stored top left corner) for the reader, and the
+    // orientation and colour steps then run on its pixels alone. Readers that can decode a part
     // (SetRegion: JPEG, TIFF, PNG) never decode the rest; for the others the
     // part is cut out of the whole decode.
     PictureRect region;
@@ -109,8 +109,13 @@ struct DecodedPicture {
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     // The reader's short name ("JPEG", "PNG", ...).
     std::string format;
-    // The part the bitmap holds, as shown, at full size: the request's region
-    // as widened, or the whole picture.
+    // The part the bitmap holds, as shown, in full-size units: the request's
+    // region as widened, or the whole picture. Bitmap pixel (i, j) is pixel
+    // (region.x / scale + i, region.y / scale + j) of the whole picture decoded
+    // at the same scale, and the part covers what was asked for. Where a turn
+    // flipped a side that is not a multiple of the scale, the reduced blocks
+    // of that side sit on the stored grid, so region's edges there stand up to
+    // scale - 1 pixels from the pixels the blocks hold.
     PictureRect region;
 };
 
