@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "app/early_decode.h"
 #include "browser/listing.h"
 #include "colour/display_colour_stage.h"
 #include "colour/rgb_space.h"
@@ -153,11 +154,44 @@ TEST_F(Photos, APortraitPhotoOpensUprightAndTheSettingShowsItAsStored) {
     EXPECT_GT(window_.picture.width(), window_.picture.height());
 }
 
+// The start file is decoded before the window exists, for the look the
+// settings file asks for; the window then asks for that same look (its
+// colour step is the early one), so that its opening takes that decode.
+TEST_F(Photos, TheStartFilesEarlyDecodeHasTheLookTheSettingsAskFor) {
+    writePortraitPhoto("retrato.jpg", 1600, 1200);
+    struct Case {
+        const char* condition;
+        QByteArray settings;
+        bool upright;
+        bool colour;
+    };
+    const Case cases[] = {
+        {"nothing stored", "", true, true},
+        {"orientation off", "[QWXSettings]\nOrientarSegunEXIF=0\n", false, true},
+        {"colour management off", "[QWXSettings]\nGestionDeColor=0\n", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        writeSettings(c.settings);
+        start_.args = {folder_ + "retrato.jpg"};
+        start_.early = StartEarlyDecode(start_.args, root_, start_.settingsPath, {});
+        ASSERT_NE(start_.early.ticket, 0u);
+        EXPECT_EQ(start_.early.look.applyOrientation, c.upright);
+        EXPECT_EQ(start_.early.look.colour != nullptr, c.colour);
+        auto v = started();
+        EXPECT_TRUE(v->opener().look() == start_.early.look) << "the window asks for the early decode's look";
+        EXPECT_TRUE(window_.status.startsWith(c.upright ? "Imagen (1200x1600) " : "Imagen (1600x1200) "))
+            << window_.status.toStdString();
+        start_.early = {};
+    }
+}
+
 TEST_F(Photos, AltWTurnsThePhotoAsShown) {
     writePortraitPhoto("retrato.jpg", 1600, 1200);
     auto v = open("retrato.jpg");
     ASSERT_TRUE(window_.status.startsWith("Imagen (1200x1600) "));
     EXPECT_TRUE(v->keyDown(Qt::Key_W, Qt::AltModifier));
+    v->opener().settleWorker();  // the saved photo is opened again on the worker
     // Upright red on top, turned clockwise: red on the right, landscape.
     EXPECT_EQ(QImageReader(folder_ + "retrato.jpg").size(), QSize(1600, 1200));
     EXPECT_EQ(orientationOf(folder_ + "retrato.jpg"), 1);
@@ -189,6 +223,7 @@ TEST_F(Photos, ADisplayP3PhotoIsConvertedOpenedAheadOrDeciphered) {
     ok.password = "clave";
     window_.decryptAnswers = {ok};
     v->keyDown(Qt::Key_Down, Qt::NoModifier);
+    v->opener().settleWorker();  // never read ahead: the password was asked for at this step
     EXPECT_EQ(v->folderBrowser().selectedCaption(), "c.jpg_");
     EXPECT_TRUE(near(centre(window_.picture), want, 3)) << std::hex << centre(window_.picture);
 

@@ -366,6 +366,26 @@ TEST_F(Opening, ReadsAheadBothWaysAndKeepsThemAcrossATurn) {
     EXPECT_FALSE(opener_.openingPending()) << "the other neighbour, read ahead before the turn";
 }
 
+// A neighbour decoded ahead for one look is never shown in another: after the
+// orientation setting changes, the step waits for a new decode, and the
+// neighbours are read again for the look asked for now.
+TEST_F(Opening, ANeighbourReadForAnotherLookIsDecodedAgain) {
+    for (int i = 0; i < 3; ++i) writeJpeg(root_ + QStringLiteral("n%1.jpg").arg(i), {1600, 1200});
+    browser_.ListFolder(root_);
+    select("n1.jpg");
+    ASSERT_EQ(opener_.keptPaths().size(), 2);
+    state_.view.orientByExif = false;
+    selectOnly("n2.jpg");
+    EXPECT_TRUE(opener_.openingPending()) << "the one read ahead was made to be turned upright";
+    opener_.settleWorker();
+    ASSERT_NE(opener_.shown(), nullptr);
+    EXPECT_EQ(opener_.shown()->look, opener_.look());
+    selectOnly("n1.jpg");
+    EXPECT_FALSE(opener_.openingPending()) << "read again ahead, for this look";
+    ASSERT_NE(opener_.shown(), nullptr);
+    EXPECT_FALSE(opener_.shown()->look.applyOrientation);
+}
+
 // When a picture cannot be shown, the status line keeps its fields and says
 // why.
 TEST_F(Opening, StatusLineSaysWhyNothingIsShown) {
