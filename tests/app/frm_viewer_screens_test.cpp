@@ -100,6 +100,8 @@ TEST_F(ScreensTest, PixelReadoutFromTheProgramsOwnDrawing) {
     for (const bool full : {false, true}) {
         if (full) w.viewer().execute(Command::FullScreenOn);
         QCoreApplication::processEvents();
+        w.viewer().opener().settleWorker();  // the picture comes from the worker
+        QCoreApplication::processEvents();
         const QPoint centre = w.Imagen->rect().center();
         QCursor::setPos(w.Imagen->mapToGlobal(centre));
         w.viewer().ImagenMouseMove(centre, true);

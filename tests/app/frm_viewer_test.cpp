@@ -164,7 +164,7 @@ TEST_F(ViewerWindow, EveryMenuItemButtonAndKeyGivesItsCommandOnce) {
         expectOnly(item.command, item.name);
         EXPECT_EQ(a->isChecked(), checked) << item.name << ": the check mark is the controller's to set";
     }
-    EXPECT_EQ(items, 41);
+    EXPECT_EQ(items, 42);
 
     const struct {
         QToolButton* button;
@@ -263,6 +263,8 @@ TEST_F(ViewerWindow, OnlyAWindowResizeFitsThePictureAgain) {
     EXPECT_EQ(w.Imagen->geometry(), fitted) << "not fitted again";
 
     w.resize(w.width() + 80, w.height() + 60);
+    QCoreApplication::processEvents();
+    w.viewer().opener().settleWorker();  // a larger fit may need a finer decode
     QCoreApplication::processEvents();
     EXPECT_NE(w.Imagen->geometry(), fitted) << "fitted to the window's new size";
 }

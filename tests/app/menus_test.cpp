@@ -26,7 +26,7 @@ TEST(Menus, ItemsAreUniqueAndTheirShortcutsMatchTheKeyMap) {
         const browser::KeyDispatch d = browser::lvArchivosKeyDown(combo.key(), combo.keyboardModifiers(), {false, true});
         EXPECT_EQ(d.command, item.command) << item.name << " " << item.shortcut;
     }
-    EXPECT_EQ(labelled, 14);
+    EXPECT_EQ(labelled, 15);
 }
 
 } // namespace

@@ -190,15 +190,22 @@ protected:
 // again.
 TEST_F(Vexing, ThirdOpeningUnderThePointerGlidesOntoTheList) {
     auto v = startedOn("a.jpg");  // opened while hidden; showing the window starts at 0
-    v->keyDown(Qt::Key_Down, Qt::NoModifier);  // 1
+    // Each picture is shown before the next key (an opening a later key
+    // cancels never reaches the screen, so it does not count).
+    const auto step = [&](int key) {
+        v->keyDown(key, Qt::NoModifier);
+        v->opener().settleWorker();
+    };
+    step(Qt::Key_Down);  // 1
     v->ImagenMouseUp({5, 5}, Qt::LeftButton, false);  // a click: 0 (the zoom opens nothing)
-    v->keyDown(Qt::Key_Down, Qt::NoModifier);  // 1
-    v->keyDown(Qt::Key_Down, Qt::NoModifier);  // 2
+    step(Qt::Key_Down);  // 1
+    step(Qt::Key_Down);  // 2
     EXPECT_TRUE(window_.tools.moves.isEmpty());
     const QPoint from = window_.pointer;
-    v->keyDown(Qt::Key_Up, Qt::NoModifier);  // 3
+    step(Qt::Key_Up);  // 3
     const QRect list = window_.tools.list;
     EXPECT_EQ(glided(), QPoint(list.left() + list.width() / 4, from.y()));
+    ASSERT_FALSE(window_.tools.moves.isEmpty());
     EXPECT_EQ(window_.tools.moves.first(), from);
     EXPECT_EQ(v->state().view.vexingCount, 0);
 }

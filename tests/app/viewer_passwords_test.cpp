@@ -193,6 +193,7 @@ TEST_F(Passwords, ForgettingLeavesNoCopyInMemory) {
     window_.decryptAnswers = {typed};
     typed = {};
     v_->folderBrowser().OpenPath(folder_ + "e.jpg_");
+    v_->opener().settleWorker();
     ASSERT_FALSE(window_.picture.isNull()) << "the password opened the picture";
     ASSERT_FALSE(v_->state().crypto.folderPassword.empty());
 

@@ -54,7 +54,7 @@ TEST_F(FullScreenE2e, ShiftEnterCoversTheScreenAndEscapeReturns) {
 
 TEST_F(FullScreenE2e, CirclesOpenTheQuickButtonsUnderThePointer) {
     startFirst({root_ + "fotos/a.jpg"});
-    ASSERT_TRUE(statusNow("Imagen ")) << "an empty file shows nothing, the window is up";
+    ASSERT_TRUE(statusNow("Imagen (Size=) - Archivo dañado")) << "an empty file shows nothing and says why, the window is up";
     QThread::msleep(300);
     const QStringList visible = {"search", "--onlyvisible", "--pid", QString::number(first_.processId())};
     const int shown = xdotool(visible).split('\n', Qt::SkipEmptyParts).size();
