@@ -32,14 +32,7 @@ mkdir -p "$pictures"
 [ -s "$pictures/tiled.tif" ] || "$maker" tiff-tiled "$pictures/tiled.tif" 16000 16000
 [ -s "$pictures/striped.tif" ] || "$maker" tiff-striped "$pictures/striped.tif" 16000 16000
 
-work=$(mktemp -d)
-pid=
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-xvfb=$!
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/own_display.sh"
 
 now_ms() { date +%s%3N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

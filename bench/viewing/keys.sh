@@ -27,14 +27,7 @@ viewer=$build/src/app/telvarin
 for tool in Xvfb xdotool convert djpeg; do
     command -v "$tool" >/dev/null || { echo "keys.sh: $tool is needed" >&2; exit 1; }
 done
-work=$(mktemp -d)
-pid=
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-xvfb=$!
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/own_display.sh"
 
 colours=(ff0000 00c000 0000ff ffff00 ff00ff 00ffff ff8000 8000ff 804000 ffffff 008080 c0c0c0 800000 008000 000080
          808000 ff0080 00ff80 80ff00 0080ff)

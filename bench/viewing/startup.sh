@@ -18,14 +18,7 @@ runs=${2:-9}
 probe=$build/bench/viewing/screen_probe
 for tool in Xvfb convert; do command -v "$tool" >/dev/null || { echo "startup.sh: $tool is needed" >&2; exit 1; }; done
 [ -x "$probe" ] || { echo "startup.sh: build $probe first" >&2; exit 1; }
-work=$(mktemp -d)
-pid=
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-xvfb=$!
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/own_display.sh"
 
 picture="$work/pictures/photo.jpg"
 mkdir -p "$work/pictures"
