@@ -147,8 +147,17 @@ void TWebPGraphic::DecodeStream(Stream& stream)
 
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) support::failInvalid(kName);
+    // Lossy data: libwebp reconstructs, filters and writes out each row of
+    // macroblocks on a thread of its own while this one parses the next row,
+    // so a large picture shows sooner when a second core is free; lossless
+    // data ignores it.
+    config.options.use_threads = 1;
     uint32_t outWidth = width, outHeight = height;
     if (reduction_ > 1) {
+        // libwebp itself skips the in-loop filter and the fancy chroma
+        // upsampling of a decode scaled below 3/4 of the size: their effect
+        // does not survive the averaging (docs/formats-today.md, "Reduced
+        // decodes"), so setting those options here would change nothing.
         outWidth = (width + uint32_t(reduction_) - 1) / uint32_t(reduction_);
         outHeight = (height + uint32_t(reduction_) - 1) / uint32_t(reduction_);
         config.options.use_scaling = 1;
