@@ -372,13 +372,24 @@ protected:
         return QImage(shot);
     }
 
-    // Whether the status line's last text becomes `text` within 10 s.
-    bool statusNow(const QString& text) {
+    // The whole screen, or one window of it, as shown now.
+    QImage grab(const QString& window = QStringLiteral("root")) {
+        const QString shot = root_ + "shot.png";
+        QFile::remove(shot);
+        run(import_, {"-window", window, shot});
+        return QImage(shot).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Whether the status line's last text becomes `text` within `ms`.
+    bool statusNow(const QString& text, int ms = 10000) {
         return waitFor([&] {
             const QStringList lines = readAll(root_ + "status.log").split('\n', Qt::SkipEmptyParts);
             return !lines.isEmpty() && lines.last() == text;
-        }, 10000);
+        }, ms);
     }
+
+    // Each channel within 24 levels: what lossy coding and colour conversion
+    // leave of a flat colour.
 
     static bool near(QRgb a, QColor b) {
         return std::abs(qRed(a) - b.red()) < 24 && std::abs(qGreen(a) - b.green()) < 24 &&

@@ -37,7 +37,7 @@ TEST_F(FullScreenE2e, ShiftEnterCoversTheScreenAndEscapeReturns) {
     EXPECT_EQ(full.topLeft(), QPoint(0, 0));
     // 1600 x 1200 fitted to 1280 x 800: 1067 x 800 at (106, 0), black beside it.
     ASSERT_TRUE(waitFor([&] {
-        const QImage s = screen();
+        const QImage s = grab();
         return near(s.pixel(640, 400), green) && near(s.pixel(110, 10), green) && s.pixel(100, 400) == qRgb(0, 0, 0) &&
                s.pixel(1176, 400) == qRgb(0, 0, 0) && s.pixel(1279, 799) == qRgb(0, 0, 0);
     }, 5000)) << "the picture centred on black";
@@ -45,7 +45,7 @@ TEST_F(FullScreenE2e, ShiftEnterCoversTheScreenAndEscapeReturns) {
     keys({"Escape"});
     ASSERT_TRUE(waitFor([&] { return windows() == before; }, 5000)) << "the full-screen window gone, the main window where it was";
     ASSERT_TRUE(waitFor([&] {
-        const QImage s = screen();
+        const QImage s = grab();
         const QPoint origin = before.first().topLeft();
         return near(s.pixel(origin + QPoint(100, 100)), green);
     }, 5000)) << "the picture back in the window";
