@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <libheif/heif.h>
@@ -93,16 +94,20 @@ void FillFrom(const heif_image_handle* handle, TImageProperties& p, PictureMetad
                 m.colour.icc.clear();
         }
     }
+    if (!m.colour.icc.empty()) return;
     heif_color_profile_nclx* nclx = nullptr;
-    if (m.colour.icc.empty() && heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx) {
-        ColourDescription::Cicp cicp;
-        cicp.primaries = uint16_t(nclx->color_primaries);
-        cicp.transfer = uint16_t(nclx->transfer_characteristics);
-        cicp.matrix = uint16_t(nclx->matrix_coefficients);
-        cicp.fullRange = nclx->full_range_flag != 0;
-        if (cicp.primaries != 2 || cicp.transfer != 2) m.colour.cicp = cicp;
-        heif_nclx_color_profile_free(nclx);
-    }
+    const bool read = heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok;
+    // libheif hands the profile over even when it refuses its values (an
+    // unknown primaries code, say): it is ours to free either way.
+    const std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> owned(
+        nclx, heif_nclx_color_profile_free);
+    if (!read || !nclx) return;
+    ColourDescription::Cicp cicp;
+    cicp.primaries = uint16_t(nclx->color_primaries);
+    cicp.transfer = uint16_t(nclx->transfer_characteristics);
+    cicp.matrix = uint16_t(nclx->matrix_coefficients);
+    cicp.fullRange = nclx->full_range_flag != 0;
+    if (cicp.primaries != 2 || cicp.transfer != 2) m.colour.cicp = cicp;
 }
 
 struct DecodingOptions {
