@@ -63,14 +63,14 @@ bool Near(unsigned long pixel, unsigned long want, int tolerance) {
 bool Dark(unsigned long p) { return ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) < 40; }
 bool Bright(unsigned long p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200; }
 
-// Presses and releases KEYSYM with its modifiers (names of keysyms too:
-// Shift_L, Alt_L, Control_L), as the keyboard would.
-bool PressKey(Display* d, const std::string& spec) {
+// Presses and releases a chord such as "Alt_L+1": keysym names joined by "+",
+// the modifiers (Shift_L, Alt_L, Control_L) first, as the keyboard would.
+bool PressKey(Display* d, const std::string& chord) {
     std::vector<KeyCode> codes;
     std::size_t start = 0;
-    while (start <= spec.size()) {
-        const std::size_t plus = spec.find('+', start);
-        const std::string name = spec.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    while (start <= chord.size()) {
+        const std::size_t plus = chord.find('+', start);
+        const std::string name = chord.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         const KeySym sym = XStringToKeysym(name.c_str());
         if (sym == NoSymbol) return false;
         codes.push_back(XKeysymToKeycode(d, sym));
