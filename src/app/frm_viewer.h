@@ -126,6 +126,7 @@ private:
     // event loop turns after a scroll, a resize or new rows.
     void wireThumbnails();
     void applyThumbnailView(bool on);
+    void widenListForGrid();
     int listColumns() const;
     QTimer* thumbnailRowsTimer_ = nullptr;
     // Opens a popup menu 20 pixels left of the pointer.

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QListView>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 
 #include "app/frm_viewer.h"
@@ -16,6 +17,8 @@ namespace {
 // Room around each thumbnail in the grid, pixels: a margin on each side and
 // the line of the name below.
 constexpr int kGridMargin = 8;
+// The narrowest the picture area gets when the list widens for the grid, pixels.
+constexpr int kMinPictureSideWidth = 160;
 
 // The first and last rows whose cells lie at least partly on the viewport,
 // found by halving (rows are laid out in reading order, so their tops never
@@ -79,6 +82,7 @@ void TfrmViewer::applyThumbnailView(bool on) {
         lvArchivos->setTextElideMode(Qt::ElideMiddle);
         lvArchivos->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         lvArchivos->verticalScrollBar()->setSingleStep(lvArchivos->gridSize().height() / 3);
+        widenListForGrid();
     } else {
         lvArchivos->setViewMode(QListView::ListMode);
         lvArchivos->setGridSize(QSize());
@@ -92,6 +96,23 @@ void TfrmViewer::applyThumbnailView(bool on) {
     lvArchivos->setAcceptDrops(false);
     lvArchivos->setUniformItemSizes(true);
     thumbnailRowsTimer_->start();
+}
+
+// A list narrower than one cell cuts every thumbnail at its right edge: the
+// list side grows to one cell and its scroll bar, the picture area giving the
+// room (and fitting its picture again). The width is kept like a drag of the
+// splitter's. Before the window shows, the saved width stands.
+void TfrmViewer::widenListForGrid() {
+    if (!isVisible()) return;
+    const int needed = lvArchivos->gridSize().width() + lvArchivos->verticalScrollBar()->sizeHint().width() +
+                       2 * lvArchivos->frameWidth();
+    const int extra = needed - lvArchivos->width();
+    QList<int> sizes = Splitter->sizes();
+    if (extra <= 0 || sizes.size() != 2 || sizes[0] - extra < kMinPictureSideWidth) return;
+    sizes[0] -= extra;
+    sizes[1] += extra;
+    Splitter->setSizes(sizes);
+    splitterWidth_ = sizes[1];
 }
 
 int TfrmViewer::listColumns() const {
