@@ -135,8 +135,12 @@ void VideoOpener::OpenVideo() {
         } else if (!platform::isRegularFile(path)) {
             // A FIFO or a device named like a video: the player would open it
             // on this thread and wait for a writer that may never come. The
-            // area stays empty, as for a picture that cannot be read.
+            // area stays empty and the status line says so, as for a picture
+            // that cannot be read (the same words).
             view_.contentKind = ContentKind::None;
+            ports_.setStatus(QStringLiteral("Video") +
+                                 QCoreApplication::translate("viewer", " - No se pudo leer el archivo"),
+                             false);
         } else if (player_) {
             fellBack_ = false;
             player_->setUrl(path);

@@ -263,6 +263,20 @@ TEST_F(Video, APlayerFailureIsSaidAndTheSlideshowGoesOn) {
     v_->slideshow().stop();
 }
 
+// A FIFO named like a video (another user may leave one in a shared folder):
+// never handed to the player, whose open would wait for a writer, and the
+// status line says why the area stays empty.
+class FifoVideo : public Video {
+    void makeFiles() override { ASSERT_EQ(::mkfifo(QFile::encodeName(folder_ + "pipe.avi").constData(), 0600), 0); }
+};
+
+TEST_F(FifoVideo, IsNotPlayedAndTheStatusLineSaysWhy) {
+    select("pipe.avi");
+    EXPECT_EQ(player_.calls, QStringList());
+    EXPECT_EQ(v_->state().view.contentKind, ContentKind::None);
+    EXPECT_EQ(window_.status, "Video - No se pudo leer el archivo");
+}
+
 // Down every half second through five videos: none opens until the last has
 // stayed selected for a second.
 TEST_F(Video, WalkingThroughVideosOpensOnlyTheLast) {
