@@ -75,7 +75,7 @@ TEST_F(SlideshowE2e, F4ShowsThePicturesInOrderAKeyEndsItAndSoDoesTheLast) {
     // Three seconds a picture; the walk stays in this folder.
     writeSettings("[QWXSettings]\nASK_INSTALL=0\nSlideShowSegundos=3\nContinueNextFolder=0\n");
     startFirst({show_ + names[0]});
-    const QString main = findWindow(caption(show_ + names[0]), 15000);
+    const QString main = findWindow(caption(show_ + names[0]), kPictureWaitMs);
     ASSERT_FALSE(main.isEmpty());
     const int atStart = captionCount();
     ASSERT_TRUE(waitFor([&] { return readAll(root_ + "paint.log").startsWith("painted "); }, kPictureWaitMs))
@@ -137,7 +137,7 @@ TEST_F(SlideshowE2e, TheDateOrderIsWalkedOldestFirst) {
     writeSettings("[QWXSettings]\nASK_INSTALL=0\nOrdenPorFecha=1\nContinueNextFolder=0\n");
     startFirst({show_ + "a.jpg"});
     ASSERT_TRUE(captionsInOrder({"a.jpg"}, 0, kPictureWaitMs));
-    const QString main = findWindow(caption(show_ + "a.jpg"), 15000);
+    const QString main = findWindow(caption(show_ + "a.jpg"), kPictureWaitMs);
     ASSERT_FALSE(main.isEmpty());
     press(main, "Home");
     keys({"Down", "Down"});
