@@ -76,6 +76,8 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
             reinterpret_cast<const std::uint8_t*>(start_.displayProfile.constData()),
             static_cast<std::size_t>(start_.displayProfile.size())));
     opener_->setColourStage(colourStage_.get());
+    connect(opener_.get(), &viewer::PictureOpener::openingFinished, slideshow_.get(),
+            &browser::Slideshow::openingFinished);
     opener_->adoptEarlyDecode(start.early.ticket, start.early.path, start.early.area, start.early.look);
     editPorts_ = std::make_unique<EditingAdapter>(window_);
     edits_ = std::make_unique<editing::EditCommands>(state_.browser, state_.view, state_.files, *browser_, *opener_,

@@ -56,6 +56,11 @@ void Slideshow::mediaFailed() {
     passOverVideo();
 }
 
+void Slideshow::openingFinished() {
+    if (!running_ || waitingForVideo_ || !timer_.isActive()) return;
+    if (ports_.selectedSlide() == SlideKind::Skip) timer_.start(0);
+}
+
 void Slideshow::playerPlaying(bool playing) {
     if (!running_ || !waitingForVideo_) return;
     if (playing) stall_.stop();

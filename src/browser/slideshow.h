@@ -72,6 +72,10 @@ public:
     // The player cannot play the video shown (it said why on the status
     // line): the show goes on at once. Said of anything else, nothing.
     void mediaFailed();
+    // The opening of the selected entry ended (a picture can still be
+    // decoding when the show comes to it): one that then has nothing to show
+    // is passed over at once instead of standing for the whole interval.
+    void openingFinished();
     // Whether the player is playing now (playing or filling its buffer): a
     // video not playing for videoStallLimit() is passed over.
     void playerPlaying(bool playing);

@@ -33,6 +33,8 @@ public:
     }
     bool videoPlaying() const override { return playing; }
     void setStatus(const QString& text) override { status << text; }
+    // What entry `i` turned out to be once its opening ended.
+    void becomes(std::size_t i, SlideKind kind) { entries_[i] = kind; }
 
     std::size_t at = 0;
     bool full = false;
@@ -66,6 +68,22 @@ TEST(Slideshow, PicturesStayTheIntervalOthersArePassedOver) {
     EXPECT_GE(walk.shownAt[3] - walk.shownAt[2], 140);
     EXPECT_FALSE(walk.full) << "the show left the full screen it entered";
     EXPECT_FALSE(show.running());
+}
+
+// A picture still decoding when the show came to it, whose decode then
+// failed: passed over as soon as its opening ends, not after the interval.
+TEST(Slideshow, APictureWhoseDecodeFailsIsPassedOverWhenItsOpeningEnds) {
+    ScriptedWalk walk({K::Picture, K::Picture, K::Picture});
+    Slideshow show(walk);
+    walk.clock.start();
+    show.start(5000);
+    walk.becomes(0, K::Skip);
+    show.openingFinished();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return walk.at == 1; }, 1000)) << "moved on at once";
+    show.openingFinished();  // the next opening ends with its picture shown
+    QTest::qWait(100);
+    EXPECT_EQ(walk.at, 1u) << "a picture shown stays its interval";
+    show.stop();
 }
 
 TEST(Slideshow, AVideoPlaysToItsEnd) {
