@@ -110,8 +110,7 @@ void FillFrom(const avifDecoder* dec, TImageProperties& p, PictureMetadata& m)
         cicp.transfer = uint16_t(image->transferCharacteristics);
         cicp.matrix = uint16_t(image->matrixCoefficients);
         cicp.fullRange = image->yuvRange == AVIF_RANGE_FULL;
-        // Unspecified primaries and transfer say nothing about the colours.
-        if (cicp.primaries != 2 || cicp.transfer != 2) m.colour.cicp = cicp;
+        if (cicp.Specified()) m.colour.cicp = cicp;
     }
 }
 

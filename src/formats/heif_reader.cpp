@@ -107,7 +107,7 @@ void FillFrom(const heif_image_handle* handle, TImageProperties& p, PictureMetad
     cicp.transfer = uint16_t(nclx->transfer_characteristics);
     cicp.matrix = uint16_t(nclx->matrix_coefficients);
     cicp.fullRange = nclx->full_range_flag != 0;
-    if (cicp.primaries != 2 || cicp.transfer != 2) m.colour.cicp = cicp;
+    if (cicp.Specified()) m.colour.cicp = cicp;
 }
 
 struct DecodingOptions {

@@ -42,6 +42,9 @@ struct ColourDescription {
         uint16_t transfer = 2;   // 13: sRGB, 1: BT.709, 16: PQ, 18: HLG; 2: unspecified
         uint16_t matrix = 2;     // already applied by the decoder; kept for completeness
         bool fullRange = true;
+        // Whether the code points say anything of the colours: unspecified
+        // primaries with an unspecified transfer say nothing.
+        bool Specified() const { return primaries != 2 || transfer != 2; }
         friend bool operator==(const Cicp&, const Cicp&) = default;
     };
     std::optional<Cicp> cicp;
