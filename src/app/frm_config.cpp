@@ -24,6 +24,12 @@ namespace {
 
 constexpr char kWebAddress[] = "https://telvarin.example.org/";
 
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text) {
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
 QLabel* valueLabel(QWidget* parent, const char* name, const QColor& colour) {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
@@ -61,23 +67,17 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     memIgnorar = new QPlainTextEdit(TabSheet1);
     memIgnorar->setObjectName(QStringLiteral("memIgnorar"));
     files->addWidget(memIgnorar, 1, 0, 4, 1);
-    chkAutohide = new QCheckBox(tr("AutoHide"), TabSheet1);
-    chkAutohide->setObjectName(QStringLiteral("chkAutohide"));
-    chkAutoAjustar = new QCheckBox(tr("AutoAjustar"), TabSheet1);
-    chkAutoAjustar->setObjectName(QStringLiteral("chkAutoAjustar"));
-    chkContinueNextFolder = new QCheckBox(tr("Continuar en Carpeta Siguiente"), TabSheet1);
-    chkContinueNextFolder->setObjectName(QStringLiteral("chkContinueNextFolder"));
-    chkSmartOrder = new QCheckBox(tr("Orden Inteligente"), TabSheet1);
-    chkSmartOrder->setObjectName(QStringLiteral("chkSmartOrder"));
+    chkAutohide = checkBox(TabSheet1, "chkAutohide", tr("AutoHide"));
+    chkAutoAjustar = checkBox(TabSheet1, "chkAutoAjustar", tr("AutoAjustar"));
+    chkContinueNextFolder = checkBox(TabSheet1, "chkContinueNextFolder", tr("Continuar en Carpeta Siguiente"));
+    chkSmartOrder = checkBox(TabSheet1, "chkSmartOrder", tr("Orden Inteligente"));
     files->addWidget(chkAutohide, 1, 1);
     files->addWidget(chkAutoAjustar, 2, 1);
     files->addWidget(chkContinueNextFolder, 3, 1);
     files->addWidget(chkSmartOrder, 4, 1);
-    chkPapelera = new QCheckBox(tr("Borrar enviando a la Papelera"), TabSheet1);
-    chkPapelera->setObjectName(QStringLiteral("chkPapelera"));
+    chkPapelera = checkBox(TabSheet1, "chkPapelera", tr("Borrar enviando a la Papelera"));
     files->addWidget(chkPapelera, 5, 0, 1, 2);
-    chkMiniaturas = new QCheckBox(tr("Ver Miniaturas"), TabSheet1);
-    chkMiniaturas->setObjectName(QStringLiteral("chkMiniaturas"));
+    chkMiniaturas = checkBox(TabSheet1, "chkMiniaturas", tr("Ver Miniaturas"));
     files->addWidget(chkMiniaturas, 6, 0, 1, 2);
     auto* scatter = new QGroupBox(TabSheet1);
     auto* sg = new QGridLayout(scatter);
@@ -131,19 +131,17 @@ TFrmConfig::TFrmConfig(const QString& programVersion, QWidget* parent) : QDialog
     // A language names itself in its own words, whatever the language shown.
     cboIdioma->addItems({tr("Automático"), QStringLiteral("Español"), QStringLiteral("English")});
     misc->addWidget(cboIdioma, 4, 1);
-    chkMantenerZoom = new QCheckBox(tr("Mantener el Zoom y la Posición al pasar de una imagen a otra"), TabSheet3);
-    chkMantenerZoom->setObjectName(QStringLiteral("chkMantenerZoom"));
+    chkMantenerZoom = checkBox(TabSheet3, "chkMantenerZoom",
+                               tr("Mantener el Zoom y la Posición al pasar de una imagen a otra"));
     misc->addWidget(chkMantenerZoom, 5, 0, 1, 2);
     misc->addWidget(new QLabel(tr("Segundos de cada imagen en la Presentación (F4)"), TabSheet3), 6, 0);
     spnSegundosPresentacion = new QSpinBox(TabSheet3);
     spnSegundosPresentacion->setObjectName(QStringLiteral("spnSegundosPresentacion"));
     spnSegundosPresentacion->setRange(browser::kMinSlideSeconds, browser::kMaxSlideSeconds);
     misc->addWidget(spnSegundosPresentacion, 6, 1);
-    chkOrientarSegunExif = new QCheckBox(tr("Orientar según EXIF"), TabSheet3);
-    chkOrientarSegunExif->setObjectName(QStringLiteral("chkOrientarSegunExif"));
+    chkOrientarSegunExif = checkBox(TabSheet3, "chkOrientarSegunExif", tr("Orientar según EXIF"));
     misc->addWidget(chkOrientarSegunExif, 7, 0, 1, 2);
-    chkGestionDeColor = new QCheckBox(tr("Gestión de color"), TabSheet3);
-    chkGestionDeColor->setObjectName(QStringLiteral("chkGestionDeColor"));
+    chkGestionDeColor = checkBox(TabSheet3, "chkGestionDeColor", tr("Gestión de color"));
     misc->addWidget(chkGestionDeColor, 8, 0, 1, 2);
     misc->setRowStretch(9, 1);
     Tabs->addTab(TabSheet3, tr("Varios"));
