@@ -29,6 +29,22 @@ def timed(cmd):
     return wall, usage.ru_utime + usage.ru_stime
 
 
+def print_comparison(rows, runs):
+    """Times each (name, ours, theirs) pair `runs` times, alternating, and
+    prints the medians of wall and processor time and their ratios."""
+    print("median of", runs, "alternating runs; cpu = user + system time of the process")
+    print(f"{'case':10} {'ours wall':>10} {'tool wall':>10} {'ratio':>6} {'ours cpu':>9} {'tool cpu':>9} {'ratio':>6}")
+    for name, ours, theirs in rows:
+        a, b = [], []
+        for _ in range(runs):  # alternate, so that load on the machine hits both alike
+            a.append(timed(ours))
+            b.append(timed(theirs))
+        wa, wb = statistics.median(x[0] for x in a), statistics.median(x[0] for x in b)
+        ca, cb = statistics.median(x[1] for x in a), statistics.median(x[1] for x in b)
+        print(f"{name:10} {wa * 1000:7.1f} ms {wb * 1000:7.1f} ms {wa / wb:6.2f} "
+              f"{ca * 1000:6.1f} ms {cb * 1000:6.1f} ms {ca / cb:6.2f}")
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
@@ -49,17 +65,7 @@ def main():
             theirs = ["djpeg", "-scale", f"1/{scale}", "-ppm", "-outfile", "/dev/null", jpg]
             rows.append((f"JPEG 1/{scale}", ours, theirs))
         rows.append(("PNG", [info, "--ppm", "/dev/null", png], ["pngtopnm", png]))
-        print("median of", runs, "alternating runs; cpu = user + system time of the process")
-        print(f"{'case':10} {'ours wall':>10} {'tool wall':>10} {'ratio':>6} {'ours cpu':>9} {'tool cpu':>9} {'ratio':>6}")
-        for name, ours, theirs in rows:
-            a, b = [], []
-            for _ in range(runs):  # alternate, so that load on the machine hits both alike
-                a.append(timed(ours))
-                b.append(timed(theirs))
-            wa, wb = statistics.median(x[0] for x in a), statistics.median(x[0] for x in b)
-            ca, cb = statistics.median(x[1] for x in a), statistics.median(x[1] for x in b)
-            print(f"{name:10} {wa * 1000:7.1f} ms {wb * 1000:7.1f} ms {wa / wb:6.2f} "
-                  f"{ca * 1000:6.1f} ms {cb * 1000:6.1f} ms {ca / cb:6.2f}")
+        print_comparison(rows, runs)
     finally:
         shutil.rmtree(work)
 

@@ -28,13 +28,12 @@ usage: today_compare.py BUILD_DIR [RUNS]
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compare import timed  # noqa: E402  (the same timing as the JPEG and PNG figures)
+from compare import print_comparison  # noqa: E402  (the same timing as the JPEG and PNG figures)
 
 
 def peak_kib(cmd):
@@ -73,17 +72,7 @@ def main():
             ("HEIC", ours("p.heic"), ["heif-convert", "--quiet", out("p.heic"), out("heif.y4m")]),
             ("JPEG XL", ours("p.jxl"), ["djxl", out("p.jxl"), out("djxl.ppm")]),
         ]
-        print("median of", runs, "alternating runs; cpu = user + system time of the process")
-        print(f"{'case':10} {'ours wall':>10} {'tool wall':>10} {'ratio':>6} {'ours cpu':>9} {'tool cpu':>9} {'ratio':>6}")
-        for name, a_cmd, b_cmd in rows:
-            a, b = [], []
-            for _ in range(runs):  # alternate, so that load on the machine hits both alike
-                a.append(timed(a_cmd))
-                b.append(timed(b_cmd))
-            wa, wb = statistics.median(x[0] for x in a), statistics.median(x[0] for x in b)
-            ca, cb = statistics.median(x[1] for x in a), statistics.median(x[1] for x in b)
-            print(f"{name:10} {wa * 1000:7.1f} ms {wb * 1000:7.1f} ms {wa / wb:6.2f} "
-                  f"{ca * 1000:6.1f} ms {cb * 1000:6.1f} ms {ca / cb:6.2f}")
+        print_comparison(rows, runs)
 
         gif = out("animated-100x1920x1080.gif")
         subprocess.run([make_gif, gif, "1920", "1080", "100"], check=True)
