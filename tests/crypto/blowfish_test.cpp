@@ -99,7 +99,7 @@ class PublishedVector : public ::testing::TestWithParam<VectorCase> {};
 // The block byte order is little-endian per half: the published vectors
 // hold once the bytes inside each half are reversed on input and output. The
 // same block is enciphered alone and as one of nine copies, so that both the
-// single-block path and the eight-lane pass are checked.
+// single-block path and the pass over several blocks at once are checked.
 TEST_P(PublishedVector, MatchesWithHalvesReversed)
 {
     const auto& c = GetParam();
@@ -176,6 +176,34 @@ TEST(Blowfish, RoundTripsEveryLengthAndChecksPadding)
         }
         ASSERT_TRUE(DecryptWithPassword(buffer, kPassword)) << n;
         EXPECT_EQ(buffer, plain) << n;
+    }
+}
+
+// The buffer passes work on several blocks side by side; every block must
+// come out as the single-block cipher makes it, in its own place, whatever
+// the block count (one short of, at, and past multiples of the lane count).
+TEST(Blowfish, BufferPassesEqualTheBlockCipherBlockByBlock)
+{
+    KeySchedule ks;
+    ASSERT_TRUE(SetupKey(ks, reinterpret_cast<const uint8_t*>("lanes-key"), 9));
+    for (std::size_t blocks = 1; blocks <= 33; ++blocks) {
+        const std::vector<uint8_t> plain = Pattern(blocks * kBlockBytes, static_cast<uint8_t>(blocks));
+        std::vector<uint8_t> expected = plain;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            uint8_t* block = expected.data() + b * kBlockBytes;
+            uint32_t l = uint32_t(block[0]) | uint32_t(block[1]) << 8 | uint32_t(block[2]) << 16 | uint32_t(block[3]) << 24;
+            uint32_t r = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24;
+            EncryptBlock(ks, l, r);
+            for (int i = 0; i < 4; ++i) {
+                block[i] = static_cast<uint8_t>(l >> (8 * i));
+                block[4 + i] = static_cast<uint8_t>(r >> (8 * i));
+            }
+        }
+        std::vector<uint8_t> buffer = plain;
+        EncryptBlocks(ks, buffer.data(), buffer.size());
+        ASSERT_EQ(buffer, expected) << blocks << " blocks";
+        DecryptBlocks(ks, buffer.data(), buffer.size());
+        ASSERT_EQ(buffer, plain) << blocks << " blocks";
     }
 }
 
