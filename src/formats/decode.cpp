@@ -170,6 +170,7 @@ DecodedPicture DecodePicture(const DecodeSource& source, const DecodeRequest& re
         }
     }
 
+    if (part) reader->SetSeekIndex(request.seekIndex);
     reader->LoadFromMemory(bytes);
     out.metadata = reader->Metadata();
     out.applied = StepFor(out.metadata, request);
@@ -195,6 +196,15 @@ DecodedPicture DecodePicture(const DecodeSource& source, const DecodeRequest& re
     if (request.cancelled && request.cancelled()) throw EDecodeCancelled();
     out.colourConverted = request.colour && request.colour->Convert(out.bitmap, out.metadata.colour);
     return out;
+}
+
+std::shared_ptr<const SeekIndex> BuildSeekIndex(const DecodeSource& source, const std::function<bool()>& cancelled)
+{
+    const std::string extension = source.extension.empty() ? ExtensionOf(source.path) : source.extension;
+    const std::unique_ptr<TGraphicExGraphic> reader = FileFormatList().CreateReader(extension);
+    if (source.bytes) return reader->BuildSeekIndex(*source.bytes, cancelled);
+    const std::vector<uint8_t> bytes = ReadWholeFile(source.path, DefaultLimits().maxFileSize);
+    return reader->BuildSeekIndex(bytes, cancelled);
 }
 
 } // namespace telvarin::formats

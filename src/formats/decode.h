@@ -77,6 +77,9 @@ struct DecodeRequest {
     // (SetRegion: JPEG, TIFF, PNG) never decode the rest; for the others the
     // part is cut out of the whole decode.
     PictureRect region;
+    // An index BuildSeekIndex made of the same bytes: a part's decode then
+    // starts near the part (JPEG). Null: none; a reader ignores one it did not make.
+    std::shared_ptr<const SeekIndex> seekIndex;
     // Turn the picture upright as its Orientation tag says.
     bool applyOrientation = true;
     // The colour step; NoColourManagement() converts nothing. Must outlive the call.
@@ -128,6 +131,13 @@ inline constexpr uint64_t kReadInPiecesAbove = uint64_t(64) << 20;
 // file extension (.%s)" for an unregistered extension, the reader's own errors,
 // EPictureTooLarge beyond the request's limits, EDecodeCancelled when cancelled.
 DecodedPicture DecodePicture(const DecodeSource& source, const DecodeRequest& request = {});
+
+// Reads the picture's bytes (`source.bytes`, else the file) once and makes
+// the index its reader's part decodes can start from (DecodeRequest::seekIndex);
+// null when its format needs none, the picture cannot have one, or `cancelled`
+// (may be empty) answered true. Throws as DecodePicture for an unregistered
+// extension or an unreadable file.
+std::shared_ptr<const SeekIndex> BuildSeekIndex(const DecodeSource& source, const std::function<bool()>& cancelled = {});
 
 // The largest reduction among 8, 4 and 2 whose result of `shown` is at least
 // `target` on both sides, else 1; 1 for an empty target.

@@ -108,6 +108,18 @@ struct ProgressEvent {
 // Called on the decoding thread, synchronously, during DecodeStream.
 using ProgressHandler = std::function<void(const ProgressEvent&)>;
 
+// What a reader learnt by reading a picture's compressed data once, that lets
+// its later decodes of a part (SetRegion) start near the part instead of at the
+// top of the data (JPEG: where each row's codes begin). Made by
+// TGraphicExGraphic::BuildSeekIndex; read-only afterwards, so one index may
+// serve decodes on several threads at once.
+class SeekIndex {
+public:
+    virtual ~SeekIndex() = default;
+    // The memory it holds, bytes.
+    virtual uint64_t Bytes() const = 0;
+};
+
 class TGraphicExGraphic;
 using ReaderFactory = std::unique_ptr<TGraphicExGraphic> (*)();
 
@@ -177,6 +189,21 @@ public:
         (void)region;
         return false;
     }
+
+    // Reads a picture's whole bytes once and makes the index its later part
+    // decodes of the same bytes can start from; null when the format needs
+    // none or this picture cannot have one. `cancelled` (may be empty) is
+    // polled now and then: true ends the pass with null.
+    virtual std::shared_ptr<const SeekIndex> BuildSeekIndex(std::span<const uint8_t> bytes,
+                                                            const std::function<bool()>& cancelled) const
+    {
+        (void)bytes;
+        (void)cancelled;
+        return nullptr;
+    }
+    // An index BuildSeekIndex made from the bytes the next decodes read; a
+    // reader ignores one it did not make.
+    virtual void SetSeekIndex(std::shared_ptr<const SeekIndex> index) { (void)index; }
 
     // Whether the reader can read a file a piece at a time (SetInputFile)
     // rather than from its whole bytes in memory.

@@ -11,6 +11,7 @@
 
 #include "formats/errors.h"
 #include "formats/exif_block.h"
+#include "formats/jpeg_scan_index.h"
 
 namespace telvarin::formats {
 
@@ -298,7 +299,6 @@ void TJPEGGraphic::DecodeStream(Stream& stream)
         bitmap_.Allocate(part.width, part.rows, PixelFormat::Rgb24, budget);
         if (bitmap_.empty()) return;
         const uint32_t components = cmyk ? 4 : 3;
-        std::vector<uint8_t> scratch(size_t(budget.Reserve(ow, components)));
         struct Context {
             Bitmap* bmp;
             TColorManager* cm;
@@ -310,7 +310,26 @@ void TJPEGGraphic::DecodeStream(Stream& stream)
             if (k->cmyk) k->cm->ConvertRow(row, k->bmp->row(y), k->width);
             else std::memcpy(k->bmp->row(y), row, size_t(k->width) * 3);
         };
-        if (!DecodePartPhase(d, part, components, scratch.data(), take, &ctx, sink)) {
+        // With an index, the part comes out of a small excerpt of the data;
+        // the excerpt's origin is a multiple of the MCU size, so it scales exactly.
+        const std::optional<JpegScanIndex::Excerpt> excerpt = index_ ? index_->Cut(rest, *region_) : std::nullopt;
+        bool decoded = false;
+        if (excerpt) {
+            Decompressor e;
+            if (ReadHeaderPhase(e, excerpt->jpeg.data(), excerpt->jpeg.size(), limits_.maxTotal) &&
+                CalcOutputPhase(e, scale_, cmyk) && e.cinfo.output_components == int(components)) {
+                Part inExcerpt = part;
+                inExcerpt.left = JDIMENSION(int64_t(part.left) - excerpt->originX / int64_t(s));
+                inExcerpt.skip = JDIMENSION(int64_t(part.skip) - excerpt->originY / int64_t(s));
+                std::vector<uint8_t> scratch(size_t(budget.Reserve(e.cinfo.output_width, components)));
+                decoded = DecodePartPhase(e, inExcerpt, components, scratch.data(), take, &ctx, sink);
+            }
+        }
+        if (!decoded) {  // no index, or an excerpt libjpeg did not take: the rows above are skipped
+            std::vector<uint8_t> scratch(size_t(budget.Reserve(ow, components)));
+            decoded = DecodePartPhase(d, part, components, scratch.data(), take, &ctx, sink);
+        }
+        if (!decoded) {
             bitmap_.Clear();
             throw EGraphicCompression(FormatMessage(msg::kCompressionError, ShortName()));
         }
@@ -359,6 +378,17 @@ void TJPEGGraphic::LoadFromFile(const std::string& path)
         compressed_.clear();
         throw;
     }
+}
+
+std::shared_ptr<const SeekIndex> TJPEGGraphic::BuildSeekIndex(std::span<const uint8_t> bytes,
+                                                             const std::function<bool()>& cancelled) const
+{
+    return JpegScanIndex::Build(bytes, cancelled);
+}
+
+void TJPEGGraphic::SetSeekIndex(std::shared_ptr<const SeekIndex> index)
+{
+    index_ = std::dynamic_pointer_cast<const JpegScanIndex>(std::move(index));
 }
 
 std::optional<PictureSize> JpegNaturalSize(std::span<const uint8_t> bytes)

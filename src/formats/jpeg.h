@@ -15,6 +15,8 @@
 
 namespace telvarin::formats {
 
+class JpegScanIndex;
+
 class TJPEGGraphic : public TGraphicExGraphic {
 public:
     std::string_view ShortName() const override { return "JPEG"; }
@@ -44,6 +46,12 @@ public:
         region_ = region;
         return true;
     }
+    // A JpegScanIndex (jpeg_scan_index.h): one pass over the coded data. With
+    // it, a part comes out of a small excerpt of the data around the part,
+    // and nothing above or beside the part is read.
+    std::shared_ptr<const SeekIndex> BuildSeekIndex(std::span<const uint8_t> bytes,
+                                                    const std::function<bool()>& cancelled) const override;
+    void SetSeekIndex(std::shared_ptr<const SeekIndex> index) override;
 
     // The compressed bytes of the last decode (from its start to the end of the data).
     const std::vector<uint8_t>& CompressedData() const { return compressed_; }
@@ -51,6 +59,7 @@ public:
 private:
     int scale_ = 1;
     std::optional<Rect> region_;
+    std::shared_ptr<const JpegScanIndex> index_;
     std::vector<uint8_t> compressed_;
 };
 
