@@ -204,6 +204,22 @@ void PictureOpener::clearTiles() {
     tileJobs_.clear();
     tiles_->clear();
     ports_.setPictureTiles(QSize(), {});
+    if (indexJob_.ticket != 0) worker_->cancel(indexJob_.ticket);
+    indexJob_ = {};
+    seekIndex_.reset();
+}
+
+void PictureOpener::requestSeekIndex() {
+    if (!current_ || !ShownByTiles(current_->natural) || seekIndex_ || indexJob_.ticket != 0 || passwordGone_) return;
+    const auto bytes = current_->bytes ? current_->bytes : current_->jpeg;
+    if (!bytes) return;  // read in pieces: its format seeks by itself
+    LoadRequest request;
+    request.path = currentPath_;
+    request.encrypted = !currentPassword_.empty();
+    request.bytes = bytes;
+    request.indexOnly = true;
+    indexJob_ = {0, currentPath_, currentPassword_, request.encrypted, QSize(), std::nullopt, current_->look};
+    indexJob_.ticket = worker_->submit(std::move(request), PictureWorker::Priority::Tile);
 }
 
 void PictureOpener::dropCurrent() {
@@ -388,6 +404,7 @@ void PictureOpener::finishOpening(LoadedPicture picture, const std::optional<Kep
         SetStatus(statusBase_, false);
         ports_.setPicture(picture.image);
         current_ = std::move(picture);
+        requestSeekIndex();
         if (keep) {
             ports_.setPictureBounds(BoundsFor(*keep, natural, viewArea()));
             fittedSize_ = {};
@@ -447,6 +464,9 @@ void PictureOpener::ForgetPassword() {
         passwordGone_ = true;
         for (const TileJob& j : tileJobs_) worker_->cancel(j.ticket);
         tileJobs_.clear();
+        if (indexJob_.ticket != 0) worker_->cancel(indexJob_.ticket);
+        indexJob_ = {};
+        seekIndex_.reset();  // drawn from the plain bytes
     }
     currentPassword_.Clear();
 }
@@ -588,6 +608,10 @@ void PictureOpener::updateTiles() {
         if (!needed) worker_->cancel(j.ticket);
         return !needed;
     });
+    // While the seek index is being made, bands are not asked for: without
+    // it each would read every row above it, which takes longer than the
+    // index takes to finish.
+    if (indexJob_.ticket != 0) return;
     // The missing tiles, a run of neighbours in a row at a time; the runs
     // nearest the view's centre submitted last, so that they run first.
     std::vector<TileJob> runs;
@@ -617,6 +641,7 @@ void PictureOpener::updateTiles() {
         request.region = first.united(last);
         request.reduction = run.level;
         request.bytes = current_->bytes ? current_->bytes : current_->jpeg;
+        request.seekIndex = seekIndex_;
         run.ticket = worker_->submit(std::move(request), PictureWorker::Priority::Tile);
         tileJobs_.push_back(run);
     }
@@ -649,6 +674,19 @@ void PictureOpener::onWorkerDone(quint64 ticket) {
         Job job = std::move(*it);
         ahead_.erase(it);
         if (auto result = worker_->take(ticket, false)) keepNeighbour({job.path, job.password, std::move(*result), 0});
+        return;
+    }
+    if (ticket == indexJob_.ticket) {
+        const QString path = indexJob_.path;
+        indexJob_ = {};
+        auto result = worker_->take(ticket, false);
+        if (!result || !result->ok() || !current_ || currentPath_ != path || result->stamp != current_->stamp) return;
+        seekIndex_ = result->seekIndex;
+        // The bands asked for without it read every row above them: asked
+        // again, each decodes its own part only.
+        for (const TileJob& j : tileJobs_) worker_->cancel(j.ticket);
+        tileJobs_.clear();
+        updateTiles();
         return;
     }
     for (auto it = tileJobs_.begin(); it != tileJobs_.end(); ++it) {

@@ -255,6 +255,8 @@ private:
     void onWorkerDone(quint64 ticket);
     void requestSharperIfNeeded();
     void updateTiles();
+    // Asks the worker for the shown picture's seek index (when shown by tiles).
+    void requestSeekIndex();
     void clearTiles();
     void cancelOpening();
     void setWaiting(bool waiting);
@@ -308,6 +310,11 @@ private:
     };
     std::vector<TileJob> tileJobs_;
     std::unique_ptr<TileCache> tiles_;
+    // The shown picture's seek index (a JPEG's: where each row's codes begin),
+    // made once on the worker when it is shown by tiles, so that each tile
+    // decodes its own part only; null until then, or for formats without one.
+    Job indexJob_;
+    std::shared_ptr<const formats::SeekIndex> seekIndex_;
 };
 
 } // namespace telvarin::viewer

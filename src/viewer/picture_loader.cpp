@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <stdexcept>
 
 #include "crypto/container.h"
 #include "formats/decode.h"
@@ -62,6 +63,7 @@ void decode(LoadedPicture& out, formats::DecodeSource source, const LoadRequest&
         decodeRequest.region = {uint32_t(std::max(0, r.x())), uint32_t(std::max(0, r.y())), uint32_t(r.width()),
                                 uint32_t(r.height())};
         decodeRequest.reduction = request.reduction;
+        decodeRequest.seekIndex = request.seekIndex;
     }
     decodeRequest.cancelled = request.cancelled;
     if (request.maxDecodeBytes > 0) {
@@ -121,6 +123,16 @@ LoadedPicture LoadPicture(const LoadRequest& request) {
     try {
         if (request.cancelled && request.cancelled()) throw formats::EDecodeCancelled();
         out.stamp = StampOf(request.path);
+        if (request.indexOnly) {
+            if (!request.bytes) throw std::invalid_argument("an index is made of bytes in memory");
+            out.seekIndex = formats::BuildSeekIndex(
+                formats::DecodeSource{path, formatOf(path, request.encrypted), request.bytes}, request.cancelled);
+            if (request.cancelled && request.cancelled()) throw formats::EDecodeCancelled();
+            if (!out.seekIndex) throw std::runtime_error("no index for this picture");
+            out.status = LoadedPicture::Status::Ok;
+            out.failure = LoadFailure::None;
+            return out;
+        }
         if (request.encrypted && request.bytes) {
             // A part of a picture deciphered already (its bytes shared).
             decode(out, formats::DecodeSource{path, formatOf(path, true), request.bytes}, request);

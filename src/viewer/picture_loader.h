@@ -30,6 +30,7 @@
 
 namespace telvarin::formats {
 class ColourStage;
+class SeekIndex;
 }
 
 namespace telvarin::viewer {
@@ -71,6 +72,12 @@ struct LoadRequest {
     // The file's bytes (deciphered for an encrypted one) when they are in
     // memory already, as a tile of the picture shown has them; null: read.
     std::shared_ptr<const std::vector<uint8_t>> bytes;
+    // An index of those bytes (formats::BuildSeekIndex) for a region's decode
+    // to start near the region; null: none.
+    std::shared_ptr<const formats::SeekIndex> seekIndex;
+    // Make that index of `bytes` instead of decoding (LoadedPicture::seekIndex;
+    // ok when there is one): a huge picture's tiles wait for nobody's rows.
+    bool indexOnly = false;
     // Largest sum of the buffers of this decode, bytes; 0: the readers' own limit.
     quint64 maxDecodeBytes = 0;
 };
@@ -121,6 +128,7 @@ struct LoadedPicture {
     // null when the reader read the file by itself.
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     QRect region;           // the region decoded (picture pixels); empty: the whole picture
+    std::shared_ptr<const formats::SeekIndex> seekIndex;  // what an indexOnly request made
     QString error;          // why it failed (for diagnostics; never shown)
 
     bool ok() const { return status == Status::Ok; }
