@@ -21,7 +21,12 @@
 # complete, which the copy does not; each round also times the deletion of
 # the copy (a file of the same size) to show what that part costs here, and
 # gives the ratios to the whole in-place work done by plain tools: the
-# durable copy plus the removal of its source.
+# durable copy plus the removal of its source. The floor line gives what no
+# writer could beat with this cipher on this machine at that moment: the pass
+# that writes nothing (`verify`) plus the deletion, against the same plain
+# work; and the cores `verify` had (its processor time over its wall time),
+# since the pass is bound by the processor and other work on the machine
+# takes cores from it, not from the copy, which waits for the disk.
 set -euo pipefail
 size_mib=${1:-1024}
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -95,21 +100,25 @@ for ((r = 1; r <= rounds; r++)); do
   enc_wall=$last_wall
   warm "$work/big.bin_"
   run "round $r: telvarin-crypt verify (no writing)" "$tool" verify -q --password-file "$work/.pw" "$work/big.bin_"
-  ver_wall=$last_wall
+  ver_wall=$last_wall ver_cpu=$last_cpu
   warm "$work/big.bin_"
   run "round $r: telvarin-crypt decrypt" "$tool" decrypt -q --password-file "$work/.pw" "$work/big.bin_"
   dec_wall=$last_wall
   cmp "$work/big.bin" "$work/ref.bin"
-  ratios+=("$(awk -v d="$dd_wall" -v e="$enc_wall" -v x="$dec_wall" -v m="$rm_wall" -v v="$ver_wall" -v w="$wr_wall" \
-    'BEGIN { printf "%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f", d, e / d, x / d, m / d, m, v / d, w / d, e / (d + m), x / (d + m) }')")
+  ratios+=("$(awk -v d="$dd_wall" -v e="$enc_wall" -v x="$dec_wall" -v m="$rm_wall" -v v="$ver_wall" -v w="$wr_wall" -v vc="$ver_cpu" \
+    'BEGIN { printf "%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f", d, e / d, x / d, m / d, m, v / d, w / d, e / (d + m), x / (d + m), (v + m) / (d + m), vc / v }')")
   set -- ${ratios[-1]}
   printf 'round %d: encrypt %.2fx, decrypt %.2fx the durable copy (%.2f s); verify %.2fx; writer alone %.2fx; deleting a file this size %.2fx (%.2f s)\n' \
     "$r" "$2" "$3" "$1" "$6" "$7" "$4" "$5"
   printf 'round %d: encrypt %.2fx, decrypt %.2fx the in-place work of plain tools (copy + removal, %.2f s)\n' \
     "$r" "$8" "$9" "$(awk -v d="$1" -v m="$5" 'BEGIN { print d + m }')"
+  # The floor of a one-pass encryption or decryption here: the pass without
+  # writing, then deleting the source; and how many cores the pass had.
+  printf 'round %d: floor (verify + deletion) %.2fx the in-place work of plain tools; verify had %.2f cores\n' \
+    "$r" "${10}" "${11}"
 done
 printf '%s\n' "${ratios[@]}" | awk -v n="$rounds" '
-  { d[NR] = $1; e[NR] = $2; x[NR] = $3; m[NR] = $5; v[NR] = $6; w[NR] = $7; ei[NR] = $8; xi[NR] = $9 }
+  { d[NR] = $1; e[NR] = $2; x[NR] = $3; m[NR] = $5; v[NR] = $6; w[NR] = $7; ei[NR] = $8; xi[NR] = $9; f[NR] = $10; c[NR] = $11 }
   function median(a,   i, j, t, k) {
     k = 0; for (i in a) s[++k] = a[i]
     for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (s[j] < s[i]) { t = s[i]; s[i] = s[j]; s[j] = t }
@@ -120,6 +129,8 @@ printf '%s\n' "${ratios[@]}" | awk -v n="$rounds" '
       n, median(e), median(x), median(d), median(v), median(w), median(m)
     printf "median of %d rounds: encrypt %.2fx, decrypt %.2fx the in-place work of plain tools (dd conv=fsync, then rm of the source)\n", \
       n, median(ei), median(xi)
+    printf "median of %d rounds: floor (verify + deletion) %.2fx the in-place work of plain tools; verify had %.2f cores\n", \
+      n, median(f), median(c)
   }'
 echo "load average after the rounds: $(cut -d' ' -f1-3 /proc/loadavg)"
 [ "${QUICK:-0}" = 1 ] && exit 0
