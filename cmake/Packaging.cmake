@@ -8,6 +8,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS telvarin telvarin-crypt telvarin-info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The readers loaded on first use (src/formats/codecs_module.h).
+install(TARGETS telvarin_codecs LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/telvarin)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/telvarin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/telvarin-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME telvarin.xml)

@@ -1,4 +1,5 @@
 #include "formats/avif_reader.h"
+#include "formats/orientation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,20 +67,6 @@ bool Parse(Decoder& dec, std::span<const uint8_t> bytes, const Limits& limits)
 }
 
 } // namespace
-
-Orientation OrientationOfHeifTransform(int angle, int mirror)
-{
-    // Rows: anticlockwise quarter turns 0..3; columns: no mirror, top-bottom, left-right.
-    static constexpr Orientation kTable[4][3] = {
-        {Orientation::TopLeft, Orientation::BottomLeft, Orientation::TopRight},
-        {Orientation::LeftBottom, Orientation::LeftTop, Orientation::RightBottom},
-        {Orientation::BottomRight, Orientation::TopRight, Orientation::BottomLeft},
-        {Orientation::RightTop, Orientation::RightBottom, Orientation::LeftTop},
-    };
-    const int a = ((angle % 4) + 4) % 4;
-    const int m = mirror == 0 ? 1 : mirror == 1 ? 2 : 0;
-    return kTable[a][m];
-}
 
 namespace {
 
@@ -161,11 +148,6 @@ void TAVIFGraphic::DecodeStream(Stream& stream)
     }
     ProgressRows(stage::kTransfering, height, height);
     ProgressEnd();
-}
-
-std::unique_ptr<TGraphicExGraphic> CreateAVIFGraphic()
-{
-    return std::make_unique<TAVIFGraphic>();
 }
 
 } // namespace telvarin::formats

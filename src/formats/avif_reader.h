@@ -27,9 +27,5 @@ public:
 std::unique_ptr<TGraphicExGraphic> CreateAVIFGraphic();
 inline constexpr ReaderClass kAVIFClass{"TAVIFGraphic", &CreateAVIFGraphic, false};
 
-// The orientation that shows a picture as HEIF's transformation boxes say:
-// irot turns it anticlockwise by 90 x angle degrees (0 to 3), then imir
-// mirrors it (mirror: -1 none, 0 top and bottom exchanged, 1 left and right).
-Orientation OrientationOfHeifTransform(int angle, int mirror);
 
 } // namespace telvarin::formats

@@ -80,6 +80,13 @@ public:
     using EInvalidGraphic::EInvalidGraphic;
 };
 
+// The module holding the extension's reader (codecs_module.h) could not be
+// loaded: to the user, a format this installation cannot read.
+class ECodecsModuleMissing : public EUnknownExtension {
+public:
+    using EUnknownExtension::EUnknownExtension;
+};
+
 // The file cannot be opened or read ("Cannot open file %s.").
 class ECannotReadFile : public EInvalidGraphic {
 public:

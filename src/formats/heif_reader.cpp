@@ -1,4 +1,5 @@
 #include "formats/heif_reader.h"
+#include "formats/orientation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -167,11 +168,6 @@ void THEIFGraphic::DecodeStream(Stream& stream)
     }
     ProgressRows(stage::kTransfering, height, height);
     ProgressEnd();
-}
-
-std::unique_ptr<TGraphicExGraphic> CreateHEIFGraphic()
-{
-    return std::make_unique<THEIFGraphic>();
 }
 
 } // namespace telvarin::formats

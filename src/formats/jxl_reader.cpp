@@ -207,9 +207,4 @@ void TJXLGraphic::DecodeStream(Stream& stream)
     ProgressEnd();
 }
 
-std::unique_ptr<TGraphicExGraphic> CreateJXLGraphic()
-{
-    return std::make_unique<TJXLGraphic>();
-}
-
 } // namespace telvarin::formats

@@ -89,4 +89,18 @@ Bitmap Orient(Bitmap&& bitmap, Orientation orientation, AllocationBudget& budget
     return std::move(bitmap);
 }
 
+Orientation OrientationOfHeifTransform(int angle, int mirror)
+{
+    // Rows: anticlockwise quarter turns 0..3; columns: no mirror, top-bottom, left-right.
+    static constexpr Orientation kTable[4][3] = {
+        {Orientation::TopLeft, Orientation::BottomLeft, Orientation::TopRight},
+        {Orientation::LeftBottom, Orientation::LeftTop, Orientation::RightBottom},
+        {Orientation::BottomRight, Orientation::TopRight, Orientation::BottomLeft},
+        {Orientation::RightTop, Orientation::RightBottom, Orientation::LeftTop},
+    };
+    const int a = ((angle % 4) + 4) % 4;
+    const int m = mirror == 0 ? 1 : mirror == 1 ? 2 : 0;
+    return kTable[a][m];
+}
+
 } // namespace telvarin::formats

@@ -22,4 +22,9 @@ struct PixelPosition {
 };
 PixelPosition OrientedPosition(uint32_t x, uint32_t y, uint32_t width, uint32_t height, Orientation orientation);
 
+// The orientation that shows a picture as HEIF's transformation boxes say:
+// irot turns it anticlockwise by 90 x angle degrees (0 to 3), then imir
+// mirrors it (mirror: -1 none, 0 top and bottom exchanged, 1 left and right).
+Orientation OrientationOfHeifTransform(int angle, int mirror);
+
 } // namespace telvarin::formats

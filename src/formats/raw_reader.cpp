@@ -218,9 +218,4 @@ void TRAWGraphic::DecodeStream(Stream& stream)
     ProgressEnd();
 }
 
-std::unique_ptr<TGraphicExGraphic> CreateRAWGraphic()
-{
-    return std::make_unique<TRAWGraphic>();
-}
-
 } // namespace telvarin::formats
