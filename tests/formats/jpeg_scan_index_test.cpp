@@ -18,6 +18,7 @@
 #include "formats/decode.h"
 #include "formats/jpeg_scan_index.h"
 #include "formats/reduce.h"
+#include "test_support.h"
 
 namespace telvarin::formats {
 namespace {
@@ -95,17 +96,6 @@ DecodeSource InMemory(const std::vector<uint8_t>& bytes)
     return s;
 }
 
-std::vector<uint8_t> Pixels(const Bitmap& b, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
-{
-    std::vector<uint8_t> out;
-    for (uint32_t j = y; j < y + h; ++j)
-        for (uint32_t i = x; i < x + w; ++i) {
-            const auto p = b.PixelRgba(i, j);
-            out.insert(out.end(), p.begin(), p.end());
-        }
-    return out;
-}
-
 struct PictureCase {
     const char* name;
     Writing writing;
@@ -164,18 +154,13 @@ TEST(JpegScanIndex, PartsCutWithTheIndexEqualTheWhole)
             const uint32_t x0 = c.part.x / d, y0 = c.part.y / d;
             const uint32_t w = ReducedLength(c.part.x + c.part.width, d) - x0;
             const uint32_t h = ReducedLength(c.part.y + c.part.height, d) - y0;
-            EXPECT_EQ(Pixels(alone.bitmap, uint32_t(x0 - excerpt->originX / d), uint32_t(y0 - excerpt->originY / d), w, h),
-                      Pixels(full.bitmap, x0, y0, w, h));
+            EXPECT_EQ(testing::PixelsOf(alone.bitmap, uint32_t(x0 - excerpt->originX / d), uint32_t(y0 - excerpt->originY / d), w, h),
+                      testing::PixelsOf(full.bitmap, x0, y0, w, h));
             DecodeRequest request;
             request.reduction = c.reduction;
             request.region = c.part;
             request.seekIndex = index;
-            const DecodedPicture piece = DecodePicture(source, request);
-            const PictureRect r = piece.region;
-            ASSERT_EQ(piece.bitmap.width(), ReducedLength(r.width, d));
-            ASSERT_EQ(piece.bitmap.height(), ReducedLength(r.height, d));
-            EXPECT_EQ(Pixels(piece.bitmap, 0, 0, piece.bitmap.width(), piece.bitmap.height()),
-                      Pixels(full.bitmap, r.x / d, r.y / d, piece.bitmap.width(), piece.bitmap.height()));
+            testing::ExpectPartOfTheWhole(DecodePicture(source, request), full, d);
         }
     }
 }
@@ -215,11 +200,7 @@ TEST(JpegScanIndex, AnIndexOfOtherBytesIsNotUsed)
     DecodeRequest request;
     request.region = {300, 90, 100, 40};
     request.seekIndex = index;
-    const DecodedPicture piece = DecodePicture(source, request);
-    const DecodedPicture full = DecodePicture(source);
-    const PictureRect r = piece.region;
-    EXPECT_EQ(Pixels(piece.bitmap, 0, 0, piece.bitmap.width(), piece.bitmap.height()),
-              Pixels(full.bitmap, r.x, r.y, piece.bitmap.width(), piece.bitmap.height()));
+    testing::ExpectPartOfTheWhole(DecodePicture(source, request), DecodePicture(source), 1);
 }
 
 } // namespace

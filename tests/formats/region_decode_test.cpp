@@ -21,6 +21,7 @@
 
 #include "formats/decode.h"
 #include "formats/reduce.h"
+#include "test_support.h"
 
 namespace telvarin::formats {
 namespace {
@@ -159,17 +160,6 @@ DecodeSource Source(const std::string& path) {
     return s;
 }
 
-// The pixels of `b` inside rect (x, y, w, h) as R, G, B, A bytes, row after row.
-std::vector<uint8_t> Pixels(const Bitmap& b, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-    std::vector<uint8_t> out;
-    for (uint32_t j = y; j < y + h; ++j)
-        for (uint32_t i = x; i < x + w; ++i) {
-            const auto p = b.PixelRgba(i, j);
-            out.insert(out.end(), p.begin(), p.end());
-        }
-    return out;
-}
-
 struct RegionCase {
     const char* name;
     PictureRect region;
@@ -204,11 +194,7 @@ void ExpectRegionsMatchTheWhole(const std::string& path) {
         EXPECT_LE(r.y, c.region.y);
         EXPECT_GE(r.x + r.width, std::min(c.region.x + c.region.width, full.shown.width));
         EXPECT_GE(r.y + r.height, std::min(c.region.y + c.region.height, full.shown.height));
-        const uint32_t d = uint32_t(c.reduction);
-        ASSERT_EQ(piece.bitmap.width(), ReducedLength(r.width, d));
-        ASSERT_EQ(piece.bitmap.height(), ReducedLength(r.height, d));
-        EXPECT_EQ(Pixels(piece.bitmap, 0, 0, piece.bitmap.width(), piece.bitmap.height()),
-                  Pixels(full.bitmap, r.x / d, r.y / d, piece.bitmap.width(), piece.bitmap.height()));
+        testing::ExpectPartOfTheWhole(piece, full, uint32_t(c.reduction));
     }
 }
 

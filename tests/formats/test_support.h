@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/bitmap.h"
+#include "formats/decode.h"
 #include "formats/errors.h"
 #include "formats/graphic.h"
 #include "formats/registry.h"
@@ -109,6 +110,30 @@ inline void ExpectTransfersThenEnd(const std::vector<ProgressEvent>& events)
     }
     EXPECT_EQ(events.back().stage, ProgressStage::Ending);
     EXPECT_EQ(events.back().percent, 100);
+}
+
+// The pixels of `b` inside (x, y, w, h) as R, G, B, A bytes, row after row.
+inline std::vector<uint8_t> PixelsOf(const Bitmap& b, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> out;
+    for (uint32_t j = y; j < y + h; ++j)
+        for (uint32_t i = x; i < x + w; ++i) {
+            const auto p = b.PixelRgba(i, j);
+            out.insert(out.end(), p.begin(), p.end());
+        }
+    return out;
+}
+
+// A part decoded alone holds as many pixels as its region says at the
+// reduction, and they are exactly those of the same place in the whole
+// picture decoded at that reduction.
+inline void ExpectPartOfTheWhole(const DecodedPicture& piece, const DecodedPicture& full, uint32_t reduction)
+{
+    const PictureRect r = piece.region;
+    ASSERT_EQ(piece.bitmap.width(), (r.width + reduction - 1) / reduction);
+    ASSERT_EQ(piece.bitmap.height(), (r.height + reduction - 1) / reduction);
+    EXPECT_EQ(PixelsOf(piece.bitmap, 0, 0, piece.bitmap.width(), piece.bitmap.height()),
+              PixelsOf(full.bitmap, r.x / reduction, r.y / reduction, piece.bitmap.width(), piece.bitmap.height()));
 }
 
 } // namespace telvarin::formats::testing
