@@ -539,6 +539,8 @@ void PictureOpener::readAhead(int row) {
     for (Kept& k : kept_)
         if (wanted.contains(k.path)) k.used = ++useClock_;
     const QSize area = viewArea();
+    // One neighbour is read at a time, in the order asked for: the one in
+    // the walk's direction first, so that the next step finds it read.
     for (const auto& [path, encrypted] : toRead) {
         const crypto::Password password = encrypted ? crypto_.folderPassword : crypto::Password();
         const bool kept = std::any_of(kept_.begin(), kept_.end(), [&](const Kept& k) {

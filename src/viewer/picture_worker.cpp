@@ -107,8 +107,14 @@ PictureWorker::Job* PictureWorker::nextJob() {
         if (job.running) continue;
         // Read-ahead leaves one thread free for the picture waited for.
         if (job.priority == Priority::Ahead && threads_ > 1 && aheadRunning_ >= threads_ - 1) continue;
-        if (!best || job.priority < best->priority || (job.priority == best->priority && ticket > best->ticket))
+        // Within a priority the newest first (the latest key's picture, the
+        // tiles nearest the view's centre), but read-ahead in the order asked for.
+        if (!best || job.priority < best->priority) {
             best = &job;
+        } else if (job.priority == best->priority &&
+                   (job.priority == Priority::Ahead ? ticket < best->ticket : ticket > best->ticket)) {
+            best = &job;
+        }
     }
     return best;
 }

@@ -3,9 +3,10 @@
 // being opened, the tiles of a zoomed view, and the neighbours read ahead.
 //
 // Jobs run by priority (Shown, then Tile, then Ahead), the newest first within
-// one priority: after quick key presses the picture asked for last is decoded
-// first. Read-ahead never takes every thread: one is always left for the
-// picture the user is waiting for. A cancelled job is dropped while queued; a
+// Shown and Tile: after quick key presses the picture asked for last is
+// decoded first. Read-ahead runs in the order it was asked for (the neighbour
+// in the walk's direction first), and never takes every thread: one is always
+// left for the picture the user is waiting for. A cancelled job is dropped while queued; a
 // running one is told to stop (LoadRequest::cancelled answers true, and the
 // decode ends at its next row) and its result is dropped.
 //

@@ -366,6 +366,31 @@ TEST_F(Opening, ReadsAheadBothWaysAndKeepsThemAcrossATurn) {
     EXPECT_FALSE(opener_.openingPending()) << "the other neighbour, read ahead before the turn";
 }
 
+// One neighbour is read ahead at a time (a thread stays free for the picture
+// asked for): the one in the walk's direction comes first, so that the next
+// step finds it, whichever way the walk goes.
+TEST_F(Opening, ReadsTheNeighbourInTheWalksDirectionFirst) {
+    for (int i = 0; i < 12; ++i) writeJpeg(root_ + QStringLiteral("n%1.jpg").arg(i, 2, 10, QLatin1Char('0')), {1600, 1200});
+    browser_.ListFolder(root_);
+    const struct {
+        const char* from;
+        const char* to;
+        const char* first;
+        const char* second;
+    } walks[] = {
+        {"n00.jpg", "n03.jpg", "n04.jpg", "n02.jpg"},  // down
+        {"n11.jpg", "n08.jpg", "n07.jpg", "n09.jpg"},  // up
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(std::string(w.from) + " to " + w.to);
+        select(w.from);
+        select(w.to);
+        const QStringList kept = opener_.keptPaths();  // in the order they were read
+        ASSERT_TRUE(kept.contains(root_ + w.first) && kept.contains(root_ + w.second));
+        EXPECT_LT(kept.indexOf(root_ + w.first), kept.indexOf(root_ + w.second));
+    }
+}
+
 // A neighbour decoded ahead for one look is never shown in another: after the
 // orientation setting changes, the step waits for a new decode, and the
 // neighbours are read again for the look asked for now.
