@@ -268,6 +268,12 @@ void PictureOpener::keepNeighbour(Kept kept) {
     }
 }
 
+QStringList PictureOpener::aheadPaths() const {
+    QStringList out;
+    for (const Job& j : ahead_) out << j.path;
+    return out;
+}
+
 QStringList PictureOpener::keptPaths() const {
     QStringList out;
     for (const Kept& k : kept_) out << k.path;
@@ -358,6 +364,10 @@ void PictureOpener::OpenPicture() {
         }
         opening_ = {ticket, path, password, encrypted, viewArea(), keep, look()};
         if (!waiting_) waitTimer_.start();
+        // Its neighbours are asked for now: the worker reads them the moment
+        // this picture is decoded, without waiting for the user-interface
+        // thread (at the start, still building the window).
+        readAhead(row);
         return;  // the picture stays disabled until it arrives
     }
     if (previous.ticket != 0) worker_->cancel(previous.ticket);

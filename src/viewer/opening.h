@@ -195,6 +195,8 @@ public:
     const LoadedPicture* shown() const { return current_ ? &*current_ : nullptr; }
     // The neighbours decoded ahead, by path (tests, benchmarks).
     QStringList keptPaths() const;
+    // The neighbours being read ahead, by path (tests).
+    QStringList aheadPaths() const;
 
     // For tests and benchmarks: wait until every decode in flight is done
     // and applied (the opening, read-ahead, full size and tiles).

@@ -366,6 +366,23 @@ TEST_F(Opening, ReadsAheadBothWaysAndKeepsThemAcrossATurn) {
     EXPECT_FALSE(opener_.openingPending()) << "the other neighbour, read ahead before the turn";
 }
 
+// The neighbours are asked for with the picture itself, not once it is
+// shown: the worker's spare thread reads the next one while the picture
+// decodes (a first step right after the start finds it sooner).
+TEST_F(Opening, NeighboursAreAskedForWhileThePictureDecodes) {
+    for (int i = 0; i < 3; ++i) writeJpeg(root_ + QStringLiteral("n%1.jpg").arg(i), {1600, 1200});
+    browser_.ListFolder(root_);
+    selectOnly("n1.jpg");
+    ASSERT_TRUE(opener_.openingPending());
+    QStringList ahead = opener_.aheadPaths();
+    ahead.sort();
+    EXPECT_EQ(ahead, (QStringList{root_ + "n0.jpg", root_ + "n2.jpg"}));
+    opener_.settleWorker();
+    QStringList kept = opener_.keptPaths();
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{root_ + "n0.jpg", root_ + "n2.jpg"})) << "read once, and kept";
+}
+
 // One neighbour is read ahead at a time (a thread stays free for the picture
 // asked for): the one in the walk's direction comes first, so that the next
 // step finds it, whichever way the walk goes.
