@@ -102,7 +102,13 @@ TEST_F(Photos, APortraitPhoneShotShowsUpright) {
     ASSERT_TRUE(statusNow("Imagen (900x1200) " + sizeText(path) + " Ajustada")) << readAll(root_ + "status.log").toStdString();
     const QString main = findWindow(caption(path));
     ASSERT_FALSE(main.isEmpty());
-    const QImage shown = settledGrab(main, QSize(290, 390));
+    // Waited for rather than taken once the screen stops changing: on a
+    // loaded machine two grabs can match before the first paint.
+    QImage shown;
+    e2e::waitFor([&] {
+        shown = grab(main, QSize(290, 390));
+        return qRed(shown.pixel(140, 90)) > 150 && qBlue(shown.pixel(140, 300)) > 150;
+    }, 5000);
     EXPECT_GT(qRed(shown.pixel(140, 90)), 150) << "red on top";
     EXPECT_GT(qBlue(shown.pixel(140, 300)), 150) << "blue below";
     endFirst();
