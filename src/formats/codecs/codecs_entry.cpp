@@ -1,6 +1,7 @@
 // The one function the codecs module exports (codecs_module.h): a new reader
 // of a class the module holds.
-#include <cstring>
+#include <string_view>
+#include <type_traits>
 
 #include "formats/avif_reader.h"
 #include "formats/codecs_module.h"
