@@ -204,13 +204,22 @@ void PictureOpener::clearTiles() {
     tileJobs_.clear();
     tiles_->clear();
     ports_.setPictureTiles(QSize(), {});
+}
+
+void PictureOpener::dropSeekIndex() {
     if (indexJob_.ticket != 0) worker_->cancel(indexJob_.ticket);
     indexJob_ = {};
     seekIndex_.reset();
+    indexedStamp_ = {};
 }
 
 void PictureOpener::requestSeekIndex() {
-    if (!current_ || !ShownByTiles(current_->natural) || seekIndex_ || indexJob_.ticket != 0 || passwordGone_) return;
+    if (!current_) return;
+    // A re-fit or a new area opens the same file again: its index (or the
+    // job making it) stays. One of another file, or of this one before it
+    // changed, goes.
+    if (indexJob_.path != currentPath_ || indexedStamp_ != current_->stamp) dropSeekIndex();
+    if (!ShownByTiles(current_->natural) || seekIndex_ || indexJob_.ticket != 0 || passwordGone_) return;
     const auto bytes = current_->bytes ? current_->bytes : current_->jpeg;
     if (!bytes) return;  // read in pieces: its format seeks by itself
     LoadRequest request;
@@ -220,6 +229,7 @@ void PictureOpener::requestSeekIndex() {
     request.indexOnly = true;
     indexJob_ = {0, currentPath_, currentPassword_, request.encrypted, QSize(), std::nullopt, current_->look};
     indexJob_.ticket = worker_->submit(std::move(request), PictureWorker::Priority::Tile);
+    indexedStamp_ = current_->stamp;
 }
 
 void PictureOpener::dropCurrent() {
@@ -233,6 +243,7 @@ void PictureOpener::dropCurrent() {
     if (full_.ticket != 0) worker_->cancel(full_.ticket);
     full_ = {};
     clearTiles();
+    dropSeekIndex();
 }
 
 std::optional<LoadedPicture> PictureOpener::takeKept(const QString& path, const FileStamp& stamp, bool encrypted,
@@ -474,9 +485,7 @@ void PictureOpener::ForgetPassword() {
         passwordGone_ = true;
         for (const TileJob& j : tileJobs_) worker_->cancel(j.ticket);
         tileJobs_.clear();
-        if (indexJob_.ticket != 0) worker_->cancel(indexJob_.ticket);
-        indexJob_ = {};
-        seekIndex_.reset();  // drawn from the plain bytes
+        dropSeekIndex();  // drawn from the plain bytes
     }
     currentPassword_.Clear();
 }
@@ -690,15 +699,17 @@ void PictureOpener::onWorkerDone(quint64 ticket) {
     }
     if (ticket == indexJob_.ticket) {
         const QString path = indexJob_.path;
-        indexJob_ = {};
+        indexJob_.ticket = 0;  // its path stays: what the index is of
         auto result = worker_->take(ticket, false);
-        if (!result || !result->ok() || !current_ || currentPath_ != path || result->stamp != current_->stamp) return;
-        seekIndex_ = result->seekIndex;
-        // The bands asked for without it read every row above them: asked
-        // again, each decodes its own part only.
-        for (const TileJob& j : tileJobs_) worker_->cancel(j.ticket);
-        tileJobs_.clear();
-        updateTiles();
+        if (!current_ || currentPath_ != path) return;
+        if (result && result->ok() && result->stamp == current_->stamp) {
+            seekIndex_ = result->seekIndex;
+            // The bands asked for without it read every row above them:
+            // asked again, each decodes its own part only.
+            for (const TileJob& j : tileJobs_) worker_->cancel(j.ticket);
+            tileJobs_.clear();
+        }
+        updateTiles();  // the bands waited for it: asked now, with an index or without
         return;
     }
     for (auto it = tileJobs_.begin(); it != tileJobs_.end(); ++it) {
@@ -728,7 +739,8 @@ void PictureOpener::settleWorker() {
     // News posted while posted events are being sent waits for the next
     // round, so rounds go on while any job's news is still to come.
     auto waitingForNews = [this] {
-        return opening_.ticket != 0 || full_.ticket != 0 || !ahead_.empty() || !tileJobs_.empty();
+        return opening_.ticket != 0 || full_.ticket != 0 || !ahead_.empty() || !tileJobs_.empty() ||
+               indexJob_.ticket != 0;
     };
     for (int quietRounds = 0, idleRounds = 0; quietRounds < 3 && idleRounds < 100;) {
         worker_->waitIdle();

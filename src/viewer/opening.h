@@ -257,8 +257,10 @@ private:
     void onWorkerDone(quint64 ticket);
     void requestSharperIfNeeded();
     void updateTiles();
-    // Asks the worker for the shown picture's seek index (when shown by tiles).
+    // Asks the worker for the shown picture's seek index (when shown by
+    // tiles), keeping one already made of the same file as it is.
     void requestSeekIndex();
+    void dropSeekIndex();
     void clearTiles();
     void cancelOpening();
     void setWaiting(bool waiting);
@@ -315,7 +317,8 @@ private:
     // The shown picture's seek index (a JPEG's: where each row's codes begin),
     // made once on the worker when it is shown by tiles, so that each tile
     // decodes its own part only; null until then, or for formats without one.
-    Job indexJob_;
+    Job indexJob_;  // its path: the file the index is (being) made of
+    FileStamp indexedStamp_;
     std::shared_ptr<const formats::SeekIndex> seekIndex_;
 };
 
