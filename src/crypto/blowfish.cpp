@@ -66,64 +66,47 @@ inline void DecryptHalves(const KeySchedule& ks, uint32_t& left, uint32_t& right
     right = l;
 }
 
-// Blocks handled together by the buffer passes. Each block is kept in one
-// 64-bit register, its left half in the low 32 bits and its right half in
-// the high ones, so five blocks fit in the registers with room for the
-// round's temporaries: nothing is spilled to the stack. Kept as two 32-bit
-// halves, eight blocks took sixteen registers and spilled about two values
-// per block and round; five packed blocks run about 30% faster than those
-// eight on this machine's processor (see docs/benchmarks.md). Four or six
-// are slower, as are eight packed ones (they spill again).
+// Blocks handled together by the buffer passes, each as its two 32-bit
+// halves: five blocks take ten registers and leave room for the round's
+// temporaries, so nothing is spilled to the stack (eight blocks spilled
+// about two values per block and round). See docs/benchmarks.md for the
+// other counts and layouts measured.
 constexpr int kLanes = 5;
 
-inline uint64_t LoadBlock(const uint8_t* p) noexcept
-{
-    return uint64_t(LoadLe32(p)) | uint64_t(LoadLe32(p + 4)) << 32;
-}
-
-// F of the low half, and of the high half, of a packed block. The high
-// byte of the low half is taken with a 32-bit shift, which needs no
-// zero-extension afterwards.
-inline uint32_t FLow(const KeySchedule& ks, uint64_t x) noexcept
-{
-    return ((ks.s[0][uint32_t(x) >> 24] + ks.s[1][uint8_t(x >> 16)]) ^ ks.s[2][uint8_t(x >> 8)]) + ks.s[3][uint8_t(x)];
-}
-
-inline uint32_t FHigh(const KeySchedule& ks, uint64_t x) noexcept
-{
-    return ((ks.s[0][x >> 56] + ks.s[1][uint8_t(x >> 48)]) ^ ks.s[2][uint8_t(x >> 40)]) + ks.s[3][uint8_t(x >> 32)];
-}
-
 // kLanes blocks at once with the 16 rounds of this system fixed at compile
-// time, so that every P-array word is a known offset. A round on the left
-// half changes the right one and the next the left, as EncryptHalves does.
+// time, so that every P-array word is a known offset; each round is the one
+// of EncryptHalves or DecryptHalves.
 template <bool Encrypt>
 inline void CipherLanes16(const KeySchedule& ks, uint8_t* data) noexcept
 {
     const uint32_t* p = ks.p.data();
-    uint64_t b[kLanes];
+    uint32_t l[kLanes];
+    uint32_t r[kLanes];
     const uint32_t first = Encrypt ? p[0] : p[17];
     // The loads and stores are unrolled too: left as loops, they keep the
     // lanes in memory and the rounds read and write them there.
 #pragma GCC unroll 8
-    for (int k = 0; k < kLanes; ++k) b[k] = LoadBlock(data + 8 * k) ^ first;
+    for (int k = 0; k < kLanes; ++k) {
+        l[k] = LoadLe32(data + 8 * k) ^ first;
+        r[k] = LoadLe32(data + 8 * k + 4);
+    }
     // Fully unrolled: every P-array word becomes a fixed offset and no loop
     // counter competes with the lanes for registers (-O2 alone keeps the loop).
 #pragma GCC unroll 8
     for (int i = 1; i < 16; i += 2) {
-        const uint64_t pa = uint64_t(Encrypt ? p[i] : p[17 - i]) << 32;
+        const uint32_t pa = Encrypt ? p[i] : p[17 - i];
         const uint32_t pb = Encrypt ? p[i + 1] : p[16 - i];
 #pragma GCC unroll 8
-        for (int k = 0; k < kLanes; ++k) b[k] ^= (uint64_t(FLow(ks, b[k])) << 32) ^ pa;
+        for (int k = 0; k < kLanes; ++k) r[k] ^= F(ks, l[k]) ^ pa;
 #pragma GCC unroll 8
-        for (int k = 0; k < kLanes; ++k) b[k] ^= FHigh(ks, b[k]) ^ pb;
+        for (int k = 0; k < kLanes; ++k) l[k] ^= F(ks, r[k]) ^ pb;
     }
     const uint32_t last = Encrypt ? p[17] : p[0];
     // The halves leave crosswise, as in EncryptHalves.
 #pragma GCC unroll 8
     for (int k = 0; k < kLanes; ++k) {
-        StoreLe32(data + 8 * k, uint32_t(b[k] >> 32) ^ last);
-        StoreLe32(data + 8 * k + 4, uint32_t(b[k]));
+        StoreLe32(data + 8 * k, r[k] ^ last);
+        StoreLe32(data + 8 * k + 4, l[k]);
     }
 }
 
