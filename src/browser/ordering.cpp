@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "text/cp1252.h"
 
 namespace telvarin::browser {
 namespace {
@@ -76,6 +79,42 @@ Scatter ComputeScatter(std::span<const double> nameValues)
     s.nameDeviation = std::sqrt(variance);
     s.alphabeticalByDeviation = s.nameDeviation > kAlphabeticalDeviationLimit;
     return s;
+}
+
+std::optional<std::string> NextFileByName(std::span<const FolderEntryName> entries, std::string_view current,
+                                          bool smartOrder)
+{
+    // The keys the listing sorts by, for the files it would show; every file
+    // counts in the scatter, shown or not.
+    struct File {
+        std::string_view name;
+        std::string folded, numeric;
+    };
+    std::vector<File> files;
+    std::vector<double> values;
+    files.reserve(entries.size());
+    values.reserve(entries.size());
+    for (const FolderEntryName& e : entries) {
+        if (e.isFolder || e.name.empty()) continue;
+        const std::string cp1252 = text::fileNameToCp1252(e.name);
+        values.push_back(NameValue(cp1252));
+        if (e.name.front() != '.') files.push_back({e.name, FoldForCompare(cp1252), NumericKey(e.name)});
+    }
+    const auto at = std::find_if(files.begin(), files.end(), [&](const File& f) { return f.name == current; });
+    if (at == files.end()) return std::nullopt;
+    const FileOrder order = FileOrderFor(false, smartOrder, ComputeScatter(values).alphabeticalByDeviation);
+    const auto key = [](const File& f) { return OrderingKey{EntryKind::File, f.folded, f.numeric, 0}; };
+    // The least file after the current one, ties broken by the bytes of the
+    // name as a stable sort of the directory's order cannot be foreseen.
+    const auto before = [&](const File& a, const File& b) {
+        const int r = CompareEntries(key(a), key(b), order);
+        return r != 0 ? r < 0 : a.name < b.name;
+    };
+    const File* next = nullptr;
+    for (const File& f : files)
+        if (before(*at, f) && (!next || before(f, *next))) next = &f;
+    if (!next) return std::nullopt;
+    return std::string(next->name);
 }
 
 } // namespace telvarin::browser

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -103,6 +104,22 @@ struct Scatter {
 // so a folder of identical first letters gives exactly 0, never a tiny negative
 // under the root; the rest is computed in long double.
 Scatter ComputeScatter(std::span<const double> nameValues);
+
+// One entry of a folder as the file system names it (its bytes as stored).
+struct FolderEntryName {
+    std::string_view name;
+    bool isFolder = false;
+};
+
+// The file the list of `entries` would show right after the file `current`,
+// in name order (alphabetical, or a numbered series when smartOrder is on and
+// the folder's scatter allows it), names beginning with "." left out as the
+// listing leaves them out; nothing when `current` is not among the files or
+// is the last. Made before the list exists, to read the next picture ahead
+// while the window is being built, it knows nothing of the extensions the
+// user hides: a guess, which the listing then confirms or drops.
+std::optional<std::string> NextFileByName(std::span<const FolderEntryName> entries, std::string_view current,
+                                          bool smartOrder);
 
 // ---- inline definitions ----
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -139,6 +141,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SortCase>& i) {
         std::string n = i.param.name;
         std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
+struct NextCase {
+    const char* name;
+    std::vector<FolderEntryName> entries;
+    std::string_view current;
+    bool smartOrder;
+    std::optional<std::string> expected;
+};
+
+void PrintTo(const NextCase& c, std::ostream* os) { *os << c.name; }
+
+class NextFileByNameTest : public testing::TestWithParam<NextCase> {};
+
+// The guess must name the file the listing puts next, whatever order the
+// folder returns its entries in.
+TEST_P(NextFileByNameTest, NamesTheFileTheListShowsNext)
+{
+    EXPECT_EQ(NextFileByName(GetParam().entries, GetParam().current, GetParam().smartOrder), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ordering, NextFileByNameTest,
+    testing::Values(
+        NextCase{"alphabetical, case folded", {{"c.jpg"}, {"B.jpg"}, {"a.jpg"}}, "a.jpg", false, "B.jpg"},
+        NextCase{"numbered series with smart order", {{"p10.jpg"}, {"p9.jpg"}, {"p100.jpg"}}, "p9.jpg", true, "p10.jpg"},
+        NextCase{"the same series without it", {{"p10.jpg"}, {"p9.jpg"}, {"p100.jpg"}}, "p10.jpg", false, "p100.jpg"},
+        NextCase{"scattered names stay alphabetical", {{"a2.jpg"}, {"z1.jpg"}, {"m3.jpg"}}, "z1.jpg", true, std::nullopt},
+        NextCase{"hidden files and folders skipped",
+                 {{"b.jpg"}, {".b0.jpg"}, {"b1", true}, {"b2.jpg"}}, "b.jpg", false, "b2.jpg"},
+        NextCase{"the last file has none", {{"a.jpg"}, {"b.jpg"}}, "b.jpg", false, std::nullopt},
+        NextCase{"a name not in the folder has none", {{"a.jpg"}, {"b.jpg"}}, "x.jpg", false, std::nullopt},
+        NextCase{"accented names in their code page's order",
+                 {{"\xc3\xa9t\xc3\xa9.jpg"}, {"zoo.jpg"}, {"ete.jpg"}}, "zoo.jpg", false, "\xc3\xa9t\xc3\xa9.jpg"}),
+    [](const testing::TestParamInfo<NextCase>& i) {
+        std::string n = i.param.name;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return n;
     });
 
