@@ -3,13 +3,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "app/shell.h"
+#include "browser/ordering.h"
 #include "colour/display_colour_stage.h"
 #include "crypto/container.h"
 #include "formats/registry.h"
+#include "platform/file_attributes.h"
 #include "platform/ini_file.h"
 #include "platform/native_path.h"
 #include "viewer/geometry.h"
@@ -26,6 +31,8 @@ struct StoredStart {
     bool autoAjustar = true;
     bool orientByExif = true;
     bool colourManagement = true;
+    bool smartOrder = false;
+    bool dateOrder = false;
 };
 
 // A stored switch as the settings read it: a number, 0 for off; anything
@@ -45,6 +52,8 @@ StoredStart storedStart(const QString& settingsPath) {
     out.autoAjustar = storedSwitch(ini, QStringLiteral("AutoAjustar"), true);
     out.orientByExif = storedSwitch(ini, QStringLiteral("OrientarSegunEXIF"), true);
     out.colourManagement = storedSwitch(ini, QStringLiteral("GestionDeColor"), true);
+    out.smartOrder = storedSwitch(ini, QStringLiteral("SmartOrder"), false);
+    out.dateOrder = storedSwitch(ini, QStringLiteral("OrdenPorFecha"), false);
     QSize& size = out.size;
     for (int n = 1; n <= 16; ++n) {
         const auto w = ini.read(QStringLiteral("Width.%1").arg(n));
@@ -52,6 +61,17 @@ StoredStart storedStart(const QString& settingsPath) {
         if (w && h) size = size.expandedTo(QSize(w->toInt(), h->toInt()));
     }
     return out;
+}
+
+// A file the worker can decode before the window exists: not a video, not an
+// encrypted name (which needs a password first), not a metafile (drawn with
+// the toolkit's painter, which needs the application that does not exist
+// yet), and of a format the registry knows. `native`: the file's name.
+bool decodableEarly(const std::string& native) {
+    const QString name = platform::decodePath(QByteArray::fromStdString(native));
+    if (viewer::IsVideoName(name) || crypto::IsEncryptedName(native)) return false;
+    const formats::TExtensionEntry* entry = formats::FileFormatList().FindExtension(formats::ExtensionOf(native));
+    return entry && entry->readerClass != &formats::kMetafileClass;
 }
 
 } // namespace
@@ -73,13 +93,10 @@ EarlyDecode StartEarlyDecode(const QStringList& args, const QString& cwd, const 
         file = S_ISREG(st.st_mode) ? path : QString();  // the last path given wins, a folder too
     }
     if (file.isEmpty()) return out;
-    const QString name = file.mid(file.lastIndexOf(u'/') + 1);
+    const int slash = file.lastIndexOf(u'/');
+    const QString name = file.mid(slash + 1);
     const std::string native = platform::encodePath(name).toStdString();
-    if (viewer::IsVideoName(name) || crypto::IsEncryptedName(native)) return out;
-    // Metafiles are drawn with the toolkit's painter, which needs the
-    // application that does not exist yet.
-    const formats::TExtensionEntry* entry = formats::FileFormatList().FindExtension(formats::ExtensionOf(native));
-    if (!entry || entry->readerClass == &formats::kMetafileClass) return out;
+    if (!decodableEarly(native)) return out;
 
     const StoredStart stored = storedStart(settingsPath);
     const QSize area = stored.size;
@@ -92,9 +109,33 @@ EarlyDecode StartEarlyDecode(const QStringList& args, const QString& cwd, const 
         return natural.isEmpty() ? QSize() : viewer::FitPicture(natural, area, autoAjustar, false).size;
     };
     out.worker = std::make_shared<viewer::PictureWorker>();
-    out.ticket = out.worker->submit(std::move(request), viewer::PictureWorker::Priority::Shown);
+    out.ticket = out.worker->submit(request, viewer::PictureWorker::Priority::Shown);
     out.path = file;
     out.area = area;
+
+    // The next file, as the list will most likely order it, read once the
+    // start file is decoded (the window being built needs the other core
+    // until then): the first step forward finds it read. Dates come from
+    // the photos themselves, too slow to read here, so date order guesses
+    // nothing; a wrong guess is dropped by the first read-ahead.
+    if (stored.dateOrder) return out;
+    const QString folder = file.left(slash + 1);
+    std::vector<std::string> names;
+    std::vector<bool> folders;
+    platform::forEachDirectoryEntry(folder, [&](const platform::DirectoryEntry& e) {
+        names.emplace_back(e.name);
+        folders.push_back(e.isFolder);
+    });
+    std::vector<browser::FolderEntryName> entries;
+    entries.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) entries.push_back({names[i], folders[i]});
+    const std::optional<std::string> next = browser::NextFileByName(entries, native, stored.smartOrder);
+    if (!next || !decodableEarly(*next)) return out;
+    out.neighbourPath = folder + platform::decodePath(QByteArray::fromStdString(*next));
+    request.path = out.neighbourPath;
+    request.maxDecodeBytes = viewer::PictureOpener::kAheadDecodeBudget;
+    out.neighbourTicket = out.worker->submit(std::move(request), viewer::PictureWorker::Priority::Ahead,
+                                             viewer::PictureWorker::Start::AfterShown);
     return out;
 }
 

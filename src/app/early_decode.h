@@ -8,6 +8,8 @@
 // EXIF tag says when "Orientar según EXIF" is on, in the display's colours
 // through the colour step made here when "Gestión de color" is on. The window
 // then uses that colour step for every decode, so that the look matches.
+// The file the list will most likely show next is decoded the same way once
+// the start file is, for the first step forward.
 //
 // Thread: the thread that will run the user interface, before it does.
 
@@ -36,6 +38,10 @@ struct EarlyDecode {
     QString path;  // the file, as the listing will name it
     QSize area;    // the area it was fitted for
     viewer::PictureLook look;  // what it was made for
+    // The file guessed to follow it in the list, decoded the same way once
+    // the start file is (0 and empty: none guessed).
+    std::uint64_t neighbourTicket = 0;
+    QString neighbourPath;
     // The display's profile as given, and the colour step made from it
     // (always, a decode begun or not), which the window goes on using.
     QByteArray displayProfile;

@@ -79,6 +79,8 @@ Viewer::Viewer(const ViewerStart& start, WindowPort& window, platform::IconProvi
     connect(opener_.get(), &viewer::PictureOpener::openingFinished, slideshow_.get(),
             &browser::Slideshow::openingFinished);
     opener_->adoptEarlyDecode(start.early.ticket, start.early.path, start.early.area, start.early.look);
+    opener_->adoptEarlyDecode(start.early.neighbourTicket, start.early.neighbourPath, start.early.area,
+                              start.early.look);
     editPorts_ = std::make_unique<EditingAdapter>(window_);
     edits_ = std::make_unique<editing::EditCommands>(state_.browser, state_.view, state_.files, *browser_, *opener_,
                                                      *editPorts_);

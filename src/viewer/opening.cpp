@@ -398,7 +398,7 @@ void PictureOpener::completeOpening() {
 }
 
 void PictureOpener::adoptEarlyDecode(std::uint64_t ticket, const QString& path, QSize area, const PictureLook& look) {
-    if (ticket != 0) ahead_.push_back({ticket, path, {}, false, area, std::nullopt, look});
+    if (ticket != 0) ahead_.push_back({ticket, path, {}, false, area, std::nullopt, look, true});
 }
 
 void PictureOpener::finishOpening(LoadedPicture picture, const std::optional<KeptView>& keep) {
@@ -566,7 +566,7 @@ void PictureOpener::readAhead(int row) {
             return k.path == path && k.picture.look == look && (!encrypted || k.password == password);
         });
         const bool running = std::any_of(ahead_.begin(), ahead_.end(), [&](const Job& j) {
-            return j.path == path && j.password == password && j.area == area && j.look == look;
+            return j.path == path && j.password == password && (j.area == area || j.early) && j.look == look;
         });
         if (kept || running) continue;
         LoadRequest request = requestFor(path, encrypted, password, false, keptView());

@@ -170,8 +170,9 @@ public:
     bool openingPending() const { return opening_.ticket != 0; }
     void completeOpening();
     // A decode of `path` fitted to `area` for `look`, submitted to the worker before the
-    // opener was made (the start file, while the window is being built):
-    // an opening of that path takes it.
+    // opener was made (the start file, while the window is being built, and
+    // its neighbour as guessed then): an opening of that path takes it, and
+    // read-ahead counts it as that path's (a ticket of 0 is ignored).
     void adoptEarlyDecode(std::uint64_t ticket, const QString& path, QSize area, const PictureLook& look);
     void SetStatus(const QString& text, bool append);
     void RefreshLockIcon();
@@ -225,6 +226,9 @@ private:
         QSize area;                 // the area it is fitted for
         std::optional<KeptView> keep;  // the zoom and place it opens with (keepZoom)
         PictureLook look;           // what it was asked for: another look never serves
+        // Begun before the opener was made, fitted to the whole window the
+        // settings give: it serves whatever area the window has now.
+        bool early = false;
     };
     struct Kept {
         QString path;

@@ -23,7 +23,7 @@ void PictureWorker::setDone(Done done) {
     done_ = std::move(done);
 }
 
-std::uint64_t PictureWorker::submit(LoadRequest request, Priority priority) {
+std::uint64_t PictureWorker::submit(LoadRequest request, Priority priority, Start start) {
     std::uint64_t ticket;
     {
         std::lock_guard lock(mutex_);
@@ -31,6 +31,7 @@ std::uint64_t PictureWorker::submit(LoadRequest request, Priority priority) {
         Job job;
         job.ticket = ticket;
         job.priority = priority;
+        job.start = start;
         job.cancelled = std::make_shared<std::atomic<bool>>(false);
         request.cancelled = [flag = job.cancelled] { return flag->load(std::memory_order_relaxed); };
         job.request = std::move(request);
@@ -45,7 +46,11 @@ bool PictureWorker::raise(std::uint64_t ticket, Priority priority) {
         std::lock_guard lock(mutex_);
         const auto it = jobs_.find(ticket);
         if (it == jobs_.end()) return finished_.count(ticket) != 0;
-        if (!it->second.running) it->second.priority = priority;
+        if (!it->second.running) {
+            it->second.priority = priority;
+            // Waited for now: nothing to stand aside for any more.
+            if (priority == Priority::Shown) it->second.start = Start::Now;
+        }
     }
     changed_.notify_all();
     return true;
@@ -62,7 +67,10 @@ std::optional<LoadedPicture> PictureWorker::take(std::uint64_t ticket, bool wait
         const auto it = jobs_.find(ticket);
         if (it == jobs_.end() || !wait) return std::nullopt;
         // Waited for: it must not stay behind read-ahead or tiles.
-        if (!it->second.running) it->second.priority = Priority::Shown;
+        if (!it->second.running) {
+            it->second.priority = Priority::Shown;
+            it->second.start = Start::Now;
+        }
         changed_.notify_all();
         changed_.wait(lock);
     }
@@ -103,8 +111,12 @@ void PictureWorker::waitIdle() {
 
 PictureWorker::Job* PictureWorker::nextJob() {
     Job* best = nullptr;
+    // A Shown job queued or running holds back the jobs asked to wait for it.
+    const bool shownPending = std::any_of(jobs_.begin(), jobs_.end(),
+                                          [](const auto& j) { return j.second.priority == Priority::Shown; });
     for (auto& [ticket, job] : jobs_) {
         if (job.running) continue;
+        if (job.start == Start::AfterShown && shownPending) continue;
         // Read-ahead leaves one thread free for the picture waited for.
         if (job.priority == Priority::Ahead && threads_ > 1 && aheadRunning_ >= threads_ - 1) continue;
         // Within a priority the newest first (the latest key's picture, the

@@ -43,9 +43,15 @@ public:
     // finished before are taken all the same.
     void setDone(Done done);
 
+    // When a queued job may start: as its priority allows, or only once no
+    // Shown job is queued or running (the start file's neighbour, asked for
+    // while the start file decodes and the window is being built, which need
+    // the processor more).
+    enum class Start { Now, AfterShown };
+
     // Queues a decode; returns its ticket (never 0). The request's `cancelled`
     // is replaced by the job's own flag.
-    std::uint64_t submit(LoadRequest request, Priority priority);
+    std::uint64_t submit(LoadRequest request, Priority priority, Start start = Start::Now);
     // A queued or running job gets a higher (or lower) priority; a running
     // one keeps running. False when the ticket is unknown.
     bool raise(std::uint64_t ticket, Priority priority);
@@ -71,6 +77,7 @@ private:
         LoadRequest request;
         std::shared_ptr<std::atomic<bool>> cancelled;
         bool running = false;
+        Start start = Start::Now;
     };
 
     void run();

@@ -5,6 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -21,6 +26,7 @@
 #include "state/viewer_state.h"
 #include "viewer/animation_player.h"
 #include "viewer/opening.h"
+#include "viewer/picture_worker.h"
 
 namespace telvarin::viewer {
 namespace {
@@ -381,6 +387,88 @@ TEST_F(Opening, NeighboursAreAskedForWhileThePictureDecodes) {
     QStringList kept = opener_.keptPaths();
     kept.sort();
     EXPECT_EQ(kept, (QStringList{root_ + "n0.jpg", root_ + "n2.jpg"})) << "read once, and kept";
+}
+
+// The start file's neighbour is asked for before the window exists and waits
+// for the start file: until then the other core builds the window.
+TEST(PictureWorkerStart, AJobAskedToWaitStartsOnlyOnceNoShownPictureIsPending) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString file = tmp.path() + "/p.jpg";
+    writeJpeg(file, {64, 48});
+    for (const PictureWorker::Start start : {PictureWorker::Start::Now, PictureWorker::Start::AfterShown}) {
+        const bool waits = start == PictureWorker::Start::AfterShown;
+        SCOPED_TRACE(waits ? "after the shown picture" : "at once");
+        std::mutex m;
+        std::condition_variable cv;
+        bool shownRunning = false, release = false;
+        std::atomic<bool> neighbourStarted{false};
+        PictureWorker worker;
+        LoadRequest held;
+        held.path = file;
+        held.target = [&](QSize) {
+            std::unique_lock lock(m);
+            shownRunning = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+            return QSize();
+        };
+        worker.submit(held, PictureWorker::Priority::Shown);
+        {
+            std::unique_lock lock(m);
+            ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return shownRunning; }));
+        }
+        LoadRequest neighbour;
+        neighbour.path = file;
+        neighbour.target = [&](QSize) {
+            neighbourStarted = true;
+            return QSize();
+        };
+        worker.submit(neighbour, PictureWorker::Priority::Ahead, start);
+        // A thread is free all along: only the rule holds the neighbour back.
+        QTest::qWait(150);
+        EXPECT_EQ(neighbourStarted.load(), !waits);
+        {
+            std::lock_guard lock(m);
+            release = true;
+        }
+        cv.notify_all();
+        worker.waitIdle();
+        EXPECT_TRUE(neighbourStarted.load());
+    }
+}
+
+// The neighbour decoded before the opener existed is the read-ahead of that
+// file: it is not read a second time for the window's area, and the first
+// step shows it at once.
+TEST_F(Opening, AnEarlyDecodeOfTheNextFileServesTheFirstStep) {
+    for (int i = 0; i < 3; ++i) writeJpeg(root_ + QStringLiteral("n%1.jpg").arg(i), {1600, 1200});
+    browser_.ListFolder(root_);
+    auto worker = std::make_shared<PictureWorker>();
+    const QSize window(1000, 700);  // not the area the opener fits to
+    LoadRequest request;
+    request.target = [window](QSize n) { return FitPicture(n, window, true, false).size; };
+    request.path = root_ + "n1.jpg";
+    const std::uint64_t start = worker->submit(request, PictureWorker::Priority::Shown);
+    request.path = root_ + "n2.jpg";
+    const std::uint64_t next = worker->submit(request, PictureWorker::Priority::Ahead, PictureWorker::Start::AfterShown);
+
+    QObject::disconnect(&browser_, &browser::FolderBrowser::entrySelected, nullptr, nullptr);
+    PictureOpener opener{state_.browser, state_.view, state_.crypto, browser_, area_, nullptr, worker};
+    ASSERT_EQ(opener.look(), request.look);
+    opener.adoptEarlyDecode(start, root_ + "n1.jpg", window, request.look);
+    opener.adoptEarlyDecode(next, root_ + "n2.jpg", window, request.look);
+    QObject::connect(&browser_, &browser::FolderBrowser::entrySelected,
+                     [&opener](int row) { opener.lvArchivosSelectItem(row, true); });
+
+    browser_.OpenPath(root_ + "n1.jpg");
+    EXPECT_EQ(opener.aheadPaths().count(root_ + "n2.jpg") + opener.keptPaths().count(root_ + "n2.jpg"), 1)
+        << "read once";
+    opener.settleWorker();
+    ASSERT_NE(opener.shown(), nullptr);
+    browser_.OpenPath(root_ + "n2.jpg");
+    EXPECT_FALSE(opener.openingPending()) << "shown at once from the early decode";
+    EXPECT_EQ(area_.status, "Imagen (1600x1200) " + size("n2.jpg") + " Ajustada");
 }
 
 // One neighbour is read ahead at a time (a thread stays free for the picture
