@@ -120,15 +120,10 @@ EarlyDecode StartEarlyDecode(const QStringList& args, const QString& cwd, const 
     // nothing; a wrong guess is dropped by the first read-ahead.
     if (stored.dateOrder) return out;
     const QString folder = file.left(slash + 1);
-    std::vector<std::string> names;
-    std::vector<bool> folders;
-    platform::forEachDirectoryEntry(folder, [&](const platform::DirectoryEntry& e) {
-        names.emplace_back(e.name);
-        folders.push_back(e.isFolder);
-    });
     std::vector<browser::FolderEntryName> entries;
-    entries.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) entries.push_back({names[i], folders[i]});
+    platform::forEachDirectoryEntry(folder, [&](const platform::DirectoryEntry& e) {
+        entries.push_back({std::string(e.name), e.isFolder});
+    });
     const std::optional<std::string> next = browser::NextFileByName(entries, native, stored.smartOrder);
     if (!next || !decodableEarly(*next)) return out;
     out.neighbourPath = folder + platform::decodePath(QByteArray::fromStdString(*next));

@@ -107,7 +107,7 @@ Scatter ComputeScatter(std::span<const double> nameValues);
 
 // One entry of a folder as the file system names it (its bytes as stored).
 struct FolderEntryName {
-    std::string_view name;
+    std::string name;
     bool isFolder = false;
 };
 

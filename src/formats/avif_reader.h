@@ -27,5 +27,4 @@ public:
 std::unique_ptr<TGraphicExGraphic> CreateAVIFGraphic();
 inline constexpr ReaderClass kAVIFClass{"TAVIFGraphic", &CreateAVIFGraphic, false};
 
-
 } // namespace telvarin::formats
